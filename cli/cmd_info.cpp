@@ -1,0 +1,147 @@
+// tolvin info FILE|DEVICE: what sector 0 holds, and the settings and entries
+// of an installed loader.
+#include <cstdio>
+#include <string>
+
+#include "cli/command.h"
+#include "config/installed_image.h"
+
+namespace tolvin::cli {
+
+namespace {
+
+const char* SourceName(std::uint8_t source) {
+    switch (source) {
+        case kSourcePbr: return "from PBR";
+        case kSourceFile: return "from a file";
+        case kSourceLba: return "from LBA";
+        default: return "unknown";
+    }
+}
+
+const char* BootTypeName(std::uint8_t type) {
+    static const char* const kNames[] = {"PBR or PBR file", "MBR", "GRLDR/GRLDR.MBR", "NTLDR/BOOTMGR",
+                                         "Syslinux(LDLINUX.BIN)", "PLoP Boot Manager", "General"};
+    return type < std::size(kNames) ? kNames[type] : "unknown";
+}
+
+std::string FileNameText(const BootEntry& entry) {
+    std::string name;
+    for (char c : entry.fileName) {
+        if (c == 0) break;
+        name += c;
+    }
+    return name;
+}
+
+void PrintPartitionTable(const MbrTail& tail) {
+    std::printf("disk signature: %08X\n", static_cast<unsigned>(tail.diskSignature.get()));
+    for (int i = 0; i < 4; ++i) {
+        const PartitionEntry& p = tail.partitions[static_cast<std::size_t>(i)];
+        if (p.type == 0) continue;
+        std::printf("partition slot %d: type 0x%02X%s, first LBA %u, %u sectors\n", i, p.type,
+                    p.status == 0x80 ? " (active)" : "", static_cast<unsigned>(p.lbaFirst.get()),
+                    static_cast<unsigned>(p.sectorCount.get()));
+    }
+}
+
+void PrintHeader(const LoaderHeader& h, bool hasGeometry) {
+    if (hasGeometry) {
+        std::printf("  heads                %u\n", h.heads.get());
+        std::printf("  sectorsPerTrack      %u\n", h.sectorsPerTrack.get());
+    }
+    std::printf("  bytesPerSector       %u\n", h.bytesPerSector.get());
+    std::printf("  auxLba               %llu\n", static_cast<unsigned long long>(h.auxLba.get()));
+    std::printf("  itemCount            %u\n", h.itemCount);
+    std::printf("  highlightMode        %u\n", h.highlightMode);
+    std::printf("  highlightBackground  0x%02X\n", h.highlightBackground);
+    std::printf("  highlightForeground  %u\n", h.highlightForeground);
+    std::printf("  autoBoot             %u\n", h.autoBoot);
+    std::printf("  timeoutTicks         %u\n", h.timeoutTicks.get());
+    std::printf("  menuX                %u\n", h.menuX);
+    std::printf("  menuY                %u\n", h.menuY);
+    std::printf("  hideMenu             %u\n", h.hideMenu);
+    std::printf("  hotkeySelectsOnly    %u\n", h.hotkeySelectsOnly);
+    std::printf("  sectorsPerRead       %u\n", h.sectorsPerRead.get());
+    std::printf("  defaultEntry         %u\n", h.defaultEntry);
+    std::printf("  lastSelected         %u\n", h.lastSelected);
+}
+
+void PrintEntries(const InstalledImage& image, const LoaderHeader& h) {
+    const ImageLayout& layout = *image.layout;
+    unsigned rows = h.itemCount;
+    if (rows < kMinItemCount || rows > kMaxItemCount) {
+        std::printf("itemCount %u is outside %zu..%zu; showing the entries of %zu rows\n", rows, kMinItemCount,
+                    kMaxItemCount, rows < kMinItemCount ? kMinItemCount : kMaxItemCount);
+        rows = rows < kMinItemCount ? kMinItemCount : kMaxItemCount;
+    }
+    if (image.bytes.size() < layout.entryTableOffset + (rows - 1) * layout.entryBytes) {
+        std::printf("entries: not readable\n");
+        return;
+    }
+    std::printf("entries (%u, and the next-device row):\n", rows - 1);
+    for (unsigned i = 1; i < rows; ++i) {
+        const BootEntry e = EntryOf(image.bytes.data(), layout, i);
+        std::printf("  %u: partition %u, flags 0x%02X, source %u (%s), bootType %u (%s), hotkey 0x%04X, "
+                    "sectorCount %u, lba %llu, hideMask 0x%04X, fileName \"%s\"\n",
+                    i, e.partitionNumber, e.flags, e.source, SourceName(e.source), e.bootType,
+                    BootTypeName(e.bootType), e.hotkey.get(), e.sectorCount.get(),
+                    static_cast<unsigned long long>(e.lba.get()), e.hideMask.get(), FileNameText(e).c_str());
+    }
+}
+
+int RunInfo(const std::vector<std::string>& args) {
+    if (args.size() != 1) {
+        PrintError("usage: tolvin info FILE|DEVICE");
+        return kExitUsage;
+    }
+    const std::string& path = args[0];
+    IoStatus status;
+    auto device = OpenSectorFile(path, status);
+    if (!device) {
+        PrintError("cannot open " + path + ": " + status.systemText);
+        return kExitFailure;
+    }
+    const DiskGeometry g = device->Geometry();
+    if (g.totalSectors == 0) {
+        PrintError(path + " holds less than one " + std::to_string(g.bytesPerSector) + "-byte sector");
+        return kExitFailure;
+    }
+    InstalledImage image;
+    if (!ReadInstalledImage(*device, image, status)) {
+        PrintError("cannot read sector 0 of " + path + ": " + status.systemText);
+        return kExitFailure;
+    }
+
+    std::printf("%s: %llu sectors of %u bytes\n", path.c_str(), static_cast<unsigned long long>(g.totalSectors),
+                g.bytesPerSector);
+    const auto sector0 = LoadLayout<LoaderBootSector>(image.sector0.data());
+    std::printf("loader: %s\n", image.version ? "installed" : "none");
+    std::printf("version: %s\n", FormatLoaderVersion(image.version).c_str());
+    if (sector0.mbrTail.bootSignature[0] == 0x55 && sector0.mbrTail.bootSignature[1] == 0xAA)
+        PrintPartitionTable(sector0.mbrTail);
+    else
+        std::printf("sector 0 has no boot signature\n");
+    if (image.version == 0) return kExitOk;
+    if (!image.layout) {
+        std::printf("settings: not shown (%s)\n", image.dataProblem.c_str());
+        return kExitOk;
+    }
+    const LoaderHeader header = HeaderOf(image.bytes.data(), *image.layout);
+    std::printf("header:\n");
+    PrintHeader(header, image.layout->headerBytes == sizeof(LoaderHeader));
+    std::printf("image data: %s\n", image.contiguous ? "follows sector 0" : "at auxLba");
+    if (!image.dataProblem.empty()) {
+        std::printf("entries: not shown (%s)\n", image.dataProblem.c_str());
+        return kExitOk;
+    }
+    PrintEntries(image, header);
+    return kExitOk;
+}
+
+const CommandRegistration kInfo{{"info", "info FILE|DEVICE",
+                                 "show the loader installed in sector 0, its settings and entries", &RunInfo}};
+
+}  // namespace
+
+}  // namespace tolvin::cli

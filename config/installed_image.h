@@ -1,0 +1,39 @@
+// Finding and reading back a loader image that is installed on a disk or
+// saved as a file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/loader_image.h"
+#include "disk/sector_device.h"
+
+namespace tolvin {
+
+struct InstalledImage {
+    std::array<std::uint8_t, kImageSectorBytes> sector0{};
+    std::uint16_t version = 0;              // DetectLoaderVersion of sector0; 0 = none
+    std::optional<ImageLayout> layout;      // set when the version's settings can be read
+    bool contiguous = false;                // image sector k follows sector 0 at LBA k
+    std::vector<std::uint8_t> bytes;        // image bytes from offset 0, as far as they could be read
+    std::string dataProblem;                // why the data sectors were not read, if they were not
+};
+
+// Reads sector 0 and, for a readable version, the image's data sectors: from
+// LBA 1 on when the image lies in one run (auxLba 1, or a saved file that
+// carries signatureCopy at its place), else from the header's auxLba.
+// Returns false only when sector 0 itself cannot be read (status says why).
+bool ReadInstalledImage(SectorDevice& device, InstalledImage& image, IoStatus& status);
+
+// The settings stored in an image of the given layout, widened to the current
+// header (the older 25-byte header has no heads and sectorsPerTrack: they read 0).
+LoaderHeader HeaderOf(const std::uint8_t* imageBytes, const ImageLayout& layout);
+
+// Entry i (1-based) of an image of the given layout, widened to the current
+// record; imageBytes must hold the whole entry table.
+BootEntry EntryOf(const std::uint8_t* imageBytes, const ImageLayout& layout, unsigned i);
+
+}  // namespace tolvin

@@ -1,0 +1,87 @@
+#include "config/loader_image.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace tolvin {
+
+namespace {
+
+unsigned ClampItemCount(unsigned itemCount) {
+    if (itemCount < kMinItemCount) return kMinItemCount;
+    if (itemCount > kMaxItemCount) return kMaxItemCount;
+    return itemCount;
+}
+
+bool UsableSectorSize(std::uint32_t bytesPerSector) {
+    return bytesPerSector >= kImageSectorBytes && bytesPerSector <= 4096 && bytesPerSector % kImageSectorBytes == 0;
+}
+
+}  // namespace
+
+std::uint32_t ImageLength(unsigned itemCount) {
+    return static_cast<std::uint32_t>(offsetof(LoaderImage, digits) + ClampItemCount(itemCount) * kImageSectorBytes);
+}
+
+std::uint32_t ImageSectorCount(unsigned itemCount, std::uint32_t bytesPerSector) {
+    if (bytesPerSector == 0) return 0;
+    return (ImageLength(itemCount) + bytesPerSector - 1) / bytesPerSector;
+}
+
+std::optional<std::vector<PlacementRun>> PlanPlacement(std::uint64_t auxLba, unsigned itemCount,
+                                                       std::uint32_t bytesPerSector) {
+    if (auxLba == 0 || !UsableSectorSize(bytesPerSector)) return std::nullopt;
+    const std::uint32_t n = ImageSectorCount(itemCount, bytesPerSector);
+    if (auxLba == 1) return std::vector<PlacementRun>{{0, 0, n}};
+    return std::vector<PlacementRun>{{0, 0, 1}, {auxLba, bytesPerSector, n - 1}};
+}
+
+std::uint32_t BootAuxSectorCount(std::uint32_t bytesPerSector) {
+    if (bytesPerSector == 0) return 0;
+    // The image is loaded up to image offset 0x3E00; sector 0 is already in memory.
+    const std::uint32_t loadEnd = 0x3E00;
+    return (loadEnd + bytesPerSector - 1) / bytesPerSector - 1;
+}
+
+std::uint16_t DetectLoaderVersion(const std::uint8_t* sector0) {
+    const auto* text = sector0 + offsetof(LoaderBootSector, signature);
+    const std::size_t room = sizeof(LoaderBootSector::signature);
+    // The stored text must be NUL-terminated within its field and equal the
+    // signature when letter case is ignored.
+    std::size_t i = 0;
+    for (; i < room && text[i] != 0; ++i) {
+        if (kLoaderSignature[i] == 0) return 0;
+        if (std::tolower(text[i]) != std::tolower(static_cast<unsigned char>(kLoaderSignature[i]))) return 0;
+    }
+    if (i == room || kLoaderSignature[i] != 0) return 0;
+
+    const std::uint8_t major = sector0[0x12], minor = sector0[0x13], patch = sector0[0x14];
+    if (major != 0) return 0;
+    if (minor == 1 && patch < 3) return 0;
+    return static_cast<std::uint16_t>(minor * 256 + patch);
+}
+
+std::string FormatLoaderVersion(std::uint16_t version) {
+    if (version == 0) return "N/A";
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%d.%d", 0, version >> 8, version & 0xFF);
+    return text;
+}
+
+std::optional<ImageLayout> LayoutForVersion(std::uint16_t version) {
+    // version, header at, header bytes, entries at, entry bytes, file name at, file name bytes,
+    // hideMask, title row at, first item at, digit glyphs
+    static constexpr ImageLayout kLayouts[] = {
+        {0x0201, 0x015, 29, 0x1E00, 48, 0x12, 30, true, 0x2000, 0x2800, true},
+        {0x0200, 0x015, 25, 0x1E00, 48, 0x12, 30, true, 0x2000, 0x2800, true},
+        {0x0103, 0x015, 25, 0x1000, 32, 0x10, 16, false, 0x1200, 0x1800, false},
+        {0x0104, 0x025, 25, 0x1400, 48, 0x10, 30, false, 0x1600, 0x1C00, false},
+        {0x0105, 0x015, 25, 0x1400, 48, 0x10, 30, false, 0x1600, 0x1C00, false},
+        {0x0106, 0x015, 25, 0x1400, 48, 0x10, 30, false, 0x1600, 0x1C00, false},
+    };
+    for (const auto& layout : kLayouts)
+        if (layout.version == version) return layout;
+    return std::nullopt;
+}
+
+}  // namespace tolvin

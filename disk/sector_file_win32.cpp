@@ -1,0 +1,106 @@
+// Sector access to image files through the Win32 file API, with 64-bit
+// positioning. Physical drives come with their own backend.
+#include <windows.h>
+
+#include "disk/sector_device.h"
+
+namespace tolvin {
+
+std::string SystemErrorText(std::uint32_t code) {
+    char text[512] = {};
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                        text, sizeof text, nullptr);
+    if (length == 0) return "system error " + std::to_string(code);
+    return std::string(text, length);
+}
+
+namespace {
+
+IoStatus LastErrorFailure() {
+    const DWORD code = GetLastError();
+    return IoStatus::Failure(code, SystemErrorText(code));
+}
+
+// Closes the handle when the scope ends.
+struct HandleGuard {
+    HANDLE handle;
+    ~HandleGuard() {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+};
+
+HANDLE OpenPath(const std::string& path, DWORD access) {
+    return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+class FileSectorDevice final : public SectorDevice {
+public:
+    FileSectorDevice(std::string path, DiskGeometry geometry) : path_(std::move(path)), geometry_(geometry) {}
+
+    IoStatus Read(std::uint64_t lba, void* buffer, std::uint32_t count) override {
+        return Transfer(lba, count, GENERIC_READ, [&](HANDLE h, std::uint64_t done, DWORD chunk, DWORD* moved) {
+            return ReadFile(h, static_cast<char*>(buffer) + done, chunk, moved, nullptr);
+        });
+    }
+
+    IoStatus Write(std::uint64_t lba, const void* buffer, std::uint32_t count) override {
+        return Transfer(lba, count, GENERIC_READ | GENERIC_WRITE,
+                        [&](HANDLE h, std::uint64_t done, DWORD chunk, DWORD* moved) {
+                            return WriteFile(h, static_cast<const char*>(buffer) + done, chunk, moved, nullptr);
+                        });
+    }
+
+    DiskGeometry Geometry() const override { return geometry_; }
+
+private:
+    template <typename Move>
+    IoStatus Transfer(std::uint64_t lba, std::uint32_t count, DWORD access, Move move) {
+        const std::uint64_t size = std::uint64_t{count} * geometry_.bytesPerSector;
+        if (count == 0) return IoStatus::Success();
+        if (lba >= geometry_.totalSectors || count > geometry_.totalSectors - lba)
+            return IoStatus::Failure(ERROR_SECTOR_NOT_FOUND, SystemErrorText(ERROR_SECTOR_NOT_FOUND));
+        HandleGuard guard{OpenPath(path_, access)};
+        if (guard.handle == INVALID_HANDLE_VALUE) return LastErrorFailure();
+        LARGE_INTEGER offset;
+        offset.QuadPart = static_cast<LONGLONG>(lba * geometry_.bytesPerSector);
+        if (!SetFilePointerEx(guard.handle, offset, nullptr, FILE_BEGIN)) return LastErrorFailure();
+        std::uint64_t done = 0;
+        while (done < size) {
+            const DWORD chunk = static_cast<DWORD>(size - done > 0x40000000 ? 0x40000000 : size - done);
+            DWORD moved = 0;
+            if (!move(guard.handle, done, chunk, &moved)) return LastErrorFailure();
+            if (moved == 0)
+                return IoStatus::Failure(ERROR_HANDLE_EOF, "short transfer: the disk moved fewer bytes than asked");
+            done += moved;
+        }
+        if ((access & GENERIC_WRITE) && !FlushFileBuffers(guard.handle)) return LastErrorFailure();
+        return IoStatus::Success();
+    }
+
+    std::string path_;
+    DiskGeometry geometry_;
+};
+
+}  // namespace
+
+std::unique_ptr<SectorDevice> OpenSectorFile(const std::string& path, IoStatus& status,
+                                             std::uint32_t bytesPerSector) {
+    HandleGuard guard{OpenPath(path, GENERIC_READ)};
+    if (guard.handle == INVALID_HANDLE_VALUE) {
+        status = LastErrorFailure();
+        return nullptr;
+    }
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(guard.handle, &size)) {
+        status = LastErrorFailure();
+        return nullptr;
+    }
+    DiskGeometry geometry{kImageHeads, kImageSectorsPerTrack, bytesPerSector ? bytesPerSector : kImageBytesPerSector,
+                          0};
+    geometry.totalSectors = static_cast<std::uint64_t>(size.QuadPart) / geometry.bytesPerSector;
+    status = IoStatus::Success();
+    return std::make_unique<FileSectorDevice>(path, geometry);
+}
+
+}  // namespace tolvin

@@ -1,0 +1,47 @@
+// The master boot record and extended boot record layout: one 512-byte sector
+// with boot code, a disk signature, four 16-byte partition entries and the
+// 0x55 0xAA boot signature. Extended boot records use the same sector layout
+// (only entries 0 and 1 are meaningful there).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "common/le_bytes.h"
+
+namespace tolvin {
+
+struct PartitionEntry {
+    std::uint8_t status;                 // 0x80 = active (bootable)
+    std::array<std::uint8_t, 3> chsFirst;
+    std::uint8_t type;                   // partition type byte; 0 = unused slot
+    std::array<std::uint8_t, 3> chsLast;
+    Le32 lbaFirst;                       // relative to the disk (MBR) or to a base (EBR)
+    Le32 sectorCount;
+};
+static_assert(sizeof(PartitionEntry) == 16);
+static_assert(offsetof(PartitionEntry, type) == 4);
+static_assert(offsetof(PartitionEntry, lbaFirst) == 8);
+static_assert(offsetof(PartitionEntry, sectorCount) == 12);
+
+inline constexpr std::size_t kMbrCodeLength = 440;           // boot code: bytes 0 to 439
+inline constexpr std::size_t kMbrDiskSignatureOffset = 0x1B8;
+inline constexpr std::size_t kMbrTableOffset = 0x1BE;
+inline constexpr std::size_t kMbrBootSignatureOffset = 0x1FE;
+
+struct Mbr {
+    std::array<std::uint8_t, kMbrCodeLength> code;
+    Le32 diskSignature;
+    std::array<std::uint8_t, 2> reserved;
+    std::array<PartitionEntry, 4> partitions;
+    std::array<std::uint8_t, 2> bootSignature;  // 0x55 0xAA
+
+    bool hasBootSignature() const { return bootSignature[0] == 0x55 && bootSignature[1] == 0xAA; }
+};
+static_assert(sizeof(Mbr) == 512);
+static_assert(offsetof(Mbr, diskSignature) == kMbrDiskSignatureOffset);
+static_assert(offsetof(Mbr, partitions) == kMbrTableOffset);
+static_assert(offsetof(Mbr, bootSignature) == kMbrBootSignatureOffset);
+
+}  // namespace tolvin

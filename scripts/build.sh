@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the Windows tree (build-win: tolvin.exe and the unit tests for Wine)
+# and the native tree (build: core, tolvin, tests), warnings as errors.
+# Usage: scripts/build.sh [extra cmake options for the native tree]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+jobs=$(nproc)
+cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+      -DCMAKE_BUILD_TYPE=Release -DTOLVIN_WERROR=ON >/dev/null
+cmake --build build-win -j "$jobs"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVIN_WERROR=ON \
+      -DTOLVIN_WIN_BUILD_DIR="$root/build-win" "$@" >/dev/null
+cmake --build build -j "$jobs"

@@ -1,0 +1,52 @@
+// Runs the tolvin command (path in TOLVIN_CLI) and captures what it prints.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/paths.h"
+
+namespace tolvin::test {
+
+struct CliResult {
+    int exitCode = -1;
+    std::string output;   // stdout and stderr together
+};
+
+inline std::string Quote(const std::string& word) {
+#ifdef _WIN32
+    return "\"" + word + "\"";
+#else
+    std::string q = "'";
+    for (char c : word) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+#endif
+}
+
+inline CliResult RunCli(const std::vector<std::string>& args) {
+    std::string command = Quote(CliPath());
+    for (const auto& a : args) command += " " + Quote(a);
+    command += " 2>&1";
+#ifdef _WIN32
+    command = "\"" + command + "\"";   // cmd.exe strips one pair of outer quotes
+    FILE* pipe = _popen(command.c_str(), "r");
+#else
+    FILE* pipe = popen(command.c_str(), "r");
+#endif
+    CliResult result;
+    if (!pipe) return result;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+#ifdef _WIN32
+    result.exitCode = _pclose(pipe);
+#else
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+    return result;
+}
+
+}  // namespace tolvin::test

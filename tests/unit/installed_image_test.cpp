@@ -1,0 +1,152 @@
+#include "config/installed_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/support/run_cli.h"
+#include "tests/support/temp_file.h"
+
+namespace tolvin {
+namespace {
+
+// A recognisable image with two entries, laid out at auxLba as the
+// configurator would place it.
+LoaderImage SampleImage(std::uint64_t auxLba) {
+    LoaderImage image{};
+    std::memcpy(image.sector0.signature.data(), kLoaderSignature, sizeof kLoaderSignature);
+    image.sector0.versionBytes = {0, 2, 1};
+    LoaderHeader& h = image.sector0.header;
+    h.heads = 255;
+    h.sectorsPerTrack = 63;
+    h.bytesPerSector = 512;
+    h.auxLba = auxLba;
+    h.itemCount = 3;
+    h.timeoutTicks = 182;
+    h.sectorsPerRead = 63;
+    h.defaultEntry = 255;
+    h.lastSelected = 1;
+    image.sector0.mbrTail.bootSignature = {0x55, 0xAA};
+    std::memcpy(image.signatureCopy.data(), kLoaderSignature, sizeof kLoaderSignature);
+    image.entries[0].partitionNumber = 4;
+    image.entries[0].hotkey = 0x0231;
+    image.entries[1].source = kSourceFile;
+    image.entries[1].bootType = kBootGrldr;
+    std::strcpy(image.entries[1].fileName.data(), "BOOT/GRLDR");
+    return image;
+}
+
+void Install(const LoaderImage& image, const std::string& path, std::uint64_t sectors) {
+    test::TempFile unused;
+    std::vector<std::uint8_t> disk(sectors * 512, 0);
+    const auto runs = PlanPlacement(image.sector0.header.auxLba, image.sector0.header.itemCount, 512);
+    for (const PlacementRun& run : *runs)
+        std::memcpy(disk.data() + run.lba * 512, image.bytes() + run.imageOffset, run.sectorCount * 512);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(disk.data(), 1, disk.size(), f);
+    std::fclose(f);
+}
+
+TEST(ReadInstalledImage, FindsTheDataSectorsForEitherPlacement) {
+    for (std::uint64_t auxLba : {1ull, 100ull}) {
+        test::TempFile file;
+        Install(SampleImage(auxLba), file.path(), 160);
+        IoStatus status;
+        auto device = OpenSectorFile(file.path(), status);
+        ASSERT_TRUE(device);
+        InstalledImage image;
+        ASSERT_TRUE(ReadInstalledImage(*device, image, status));
+        EXPECT_EQ(image.version, 0x0201);
+        ASSERT_TRUE(image.layout);
+        EXPECT_EQ(image.contiguous, auxLba == 1);
+        EXPECT_TRUE(image.dataProblem.empty()) << image.dataProblem;
+        const BootEntry second = EntryOf(image.bytes.data(), *image.layout, 2);
+        EXPECT_STREQ(second.fileName.data(), "BOOT/GRLDR") << auxLba;
+        EXPECT_EQ(EntryOf(image.bytes.data(), *image.layout, 1).hotkey.get(), 0x0231) << auxLba;
+    }
+}
+
+TEST(ReadInstalledImage, SavedFileIsContiguousWhateverItsAuxLba) {
+    test::TempFile file;
+    const LoaderImage image = SampleImage(2048);
+    file.Write(std::vector<std::uint8_t>(image.bytes(), image.bytes() + ImageLength(3)));
+    IoStatus status;
+    auto device = OpenSectorFile(file.path(), status);
+    InstalledImage read;
+    ASSERT_TRUE(ReadInstalledImage(*device, read, status));
+    EXPECT_TRUE(read.contiguous);
+    EXPECT_EQ(EntryOf(read.bytes.data(), *read.layout, 2).bootType, kBootGrldr);
+}
+
+TEST(ReadInstalledImage, OlderHeaderWidensWithoutGeometry) {
+    std::array<std::uint8_t, 0x2000> bytes{};
+    const ImageLayout layout = *LayoutForVersion(0x0104);
+    PutLe16(&bytes[layout.headerOffset], 512);               // bytesPerSector
+    PutLe64(&bytes[layout.headerOffset + 2], 77);            // auxLba
+    bytes[layout.headerOffset + 10] = 5;                     // itemCount
+    bytes[layout.headerOffset + 24] = 2;                     // lastSelected
+    std::memcpy(&bytes[layout.entryTableOffset + 48 + 0x10], "NTLDR", 6);
+    const LoaderHeader h = HeaderOf(bytes.data(), layout);
+    EXPECT_EQ(h.heads.get(), 0);
+    EXPECT_EQ(h.bytesPerSector.get(), 512);
+    EXPECT_EQ(h.auxLba.get(), 77u);
+    EXPECT_EQ(h.itemCount, 5);
+    EXPECT_EQ(h.lastSelected, 2);
+    const BootEntry e = EntryOf(bytes.data(), layout, 2);
+    EXPECT_STREQ(e.fileName.data(), "NTLDR");
+    EXPECT_EQ(e.hideMask.get(), 0);   // 0.1.x entries have no hide mask
+}
+
+class InfoCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(test::CliPath(), nullptr) << "TOLVIN_CLI is not set";
+    }
+};
+
+TEST_F(InfoCommand, ShowsInstalledSettingsAndEntries) {
+    test::TempFile file;
+    Install(SampleImage(100), file.path(), 160);
+    const auto r = test::RunCli({"info", file.path()});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("version: 0.2.1"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("auxLba               100"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("2: partition 0, flags 0x00, source 1 (from a file), bootType 2 (GRLDR/GRLDR.MBR)"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("fileName \"BOOT/GRLDR\""), std::string::npos) << r.output;
+}
+
+TEST_F(InfoCommand, PlainDiskHasNoLoader) {
+    const auto r = test::RunCli({"info", test::FixturePath("base-mbr.img")});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("loader: none"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("version: N/A"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("disk signature: 1234ABCD"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("partition slot 0: type 0x0C (active), first LBA 2048, 40960 sectors"),
+              std::string::npos)
+        << r.output;
+}
+
+TEST_F(InfoCommand, BadInputIsAClearErrorWithExitCodeOne) {
+    test::TempFile empty, shortFile;
+    empty.Write({});
+    shortFile.Write(std::vector<std::uint8_t>(300, 0));
+    struct Case {
+        std::string path;
+        const char* message;
+    } cases[] = {
+        {empty.path() + ".missing", "cannot open"},
+        {empty.path(), "less than one 512-byte sector"},
+        {shortFile.path(), "less than one 512-byte sector"},
+    };
+    for (const auto& c : cases) {
+        const auto r = test::RunCli({"info", c.path});
+        EXPECT_EQ(r.exitCode, 1) << c.path << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    }
+    EXPECT_EQ(test::RunCli({"info"}).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace tolvin

@@ -1,0 +1,143 @@
+#include "config/loader_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "boot/blobs.h"
+
+namespace tolvin {
+namespace {
+
+TEST(ImageLength, CoversDigitGlyphsAndTheItemRecords) {
+    EXPECT_EQ(ImageLength(2), 0x2A00u);
+    EXPECT_EQ(ImageSectorCount(2, 512), 21u);
+    EXPECT_EQ(ImageLength(9), 0x3800u);
+    EXPECT_EQ(ImageSectorCount(9, 512), 28u);
+    // Counts read from a damaged header never reach past the image buffer.
+    EXPECT_EQ(ImageLength(0), ImageLength(2));
+    EXPECT_EQ(ImageLength(200), ImageLength(9));
+    EXPECT_LE(ImageSectorCount(200, 4096) * 4096u, kImageBufferBytes);
+}
+
+TEST(PlanPlacement, AuxLbaOneIsOneRunFromSectorZero) {
+    const auto runs = PlanPlacement(1, 6, 512);
+    ASSERT_TRUE(runs);
+    ASSERT_EQ(runs->size(), 1u);
+    EXPECT_EQ((*runs)[0], (PlacementRun{0, 0, ImageSectorCount(6, 512)}));
+}
+
+TEST(PlanPlacement, OtherAuxLbaSplitsSectorZeroFromTheRest) {
+    const auto runs = PlanPlacement(2048, 9, 512);
+    ASSERT_TRUE(runs);
+    ASSERT_EQ(runs->size(), 2u);
+    EXPECT_EQ((*runs)[0], (PlacementRun{0, 0, 1}));
+    EXPECT_EQ((*runs)[1], (PlacementRun{2048, 512, 27}));
+    // Image sector 15 (the entry table) lands at auxLba + 14.
+    EXPECT_EQ((*runs)[1].lba + (0x1E00 - (*runs)[1].imageOffset) / 512, 2048u + 14u);
+}
+
+TEST(PlanPlacement, RefusesAuxLbaZeroAndOddSectorSizes) {
+    EXPECT_FALSE(PlanPlacement(0, 6, 512));
+    EXPECT_FALSE(PlanPlacement(1, 6, 0));
+    EXPECT_FALSE(PlanPlacement(1, 6, 520));
+}
+
+TEST(BootAuxSectorCount, ReadsUpToImageOffset3E00) {
+    EXPECT_EQ(BootAuxSectorCount(512), 30u);
+    EXPECT_EQ(BootAuxSectorCount(4096), 3u);
+}
+
+std::array<std::uint8_t, 512> SectorWith(const char* signature, std::uint8_t major, std::uint8_t minor,
+                                         std::uint8_t patch) {
+    std::array<std::uint8_t, 512> s{};
+    std::memcpy(s.data() + 2, signature, std::strlen(signature) + 1);
+    s[0x12] = major;
+    s[0x13] = minor;
+    s[0x14] = patch;
+    return s;
+}
+
+TEST(DetectLoaderVersion, VersionAndSignatureTable) {
+    struct Case {
+        const char* signature;
+        std::uint8_t major, minor, patch;
+        std::uint16_t expected;
+    };
+    const Case cases[] = {
+        {"TOLVIN by Kavro", 0, 2, 1, 0x0201},
+        {"tolvin BY kavro", 0, 2, 1, 0x0201},   // letter case is ignored
+        {"TOLVIN by Kavro", 0, 2, 0, 0x0200},
+        {"TOLVIN by Kavro", 0, 1, 0, 0},        // 0.1.0 to 0.1.2 are not recognised
+        {"TOLVIN by Kavro", 0, 1, 2, 0},
+        {"TOLVIN by Kavro", 0, 1, 3, 0x0103},
+        {"TOLVIN by Kavro", 0, 1, 7, 0x0107},   // recognised, settings unreadable
+        {"TOLVIN by Kavro", 0, 2, 5, 0x0205},
+        {"TOLVIN by Kavro", 0, 3, 0, 0x0300},
+        {"TOLVIN by Kavro", 1, 2, 1, 0},        // any other major
+        {"TOLVIN by Kavro", 0, 0, 0, 0},        // 0.0.0 reads as not recognised
+        {"TOLVIN by Kavr", 0, 2, 1, 0},         // shorter text
+        {"TOLVIN by Kavrox", 0, 2, 1, 0},       // longer text
+        {"XOLVIN by Kavro", 0, 2, 1, 0},
+    };
+    for (const Case& c : cases) {
+        const auto sector = SectorWith(c.signature, c.major, c.minor, c.patch);
+        EXPECT_EQ(DetectLoaderVersion(sector.data()), c.expected)
+            << c.signature << " " << int(c.major) << "." << int(c.minor) << "." << int(c.patch);
+    }
+}
+
+TEST(DetectLoaderVersion, SignatureFieldWithoutTerminatorIsNotRecognised) {
+    auto sector = SectorWith("TOLVIN by Kavro", 0, 2, 1);
+    sector[2 + 15] = 'X';   // the NUL at the end of the 16-byte field is gone
+    EXPECT_EQ(DetectLoaderVersion(sector.data()), 0u);
+}
+
+TEST(FormatLoaderVersion, DialogStyle) {
+    EXPECT_EQ(FormatLoaderVersion(0), "N/A");
+    EXPECT_EQ(FormatLoaderVersion(0x0201), "0.2.1");
+    EXPECT_EQ(FormatLoaderVersion(0x0106), "0.1.6");
+}
+
+TEST(LayoutForVersion, ReadableVersionsOnly) {
+    for (std::uint16_t v : {0x0201, 0x0200, 0x0103, 0x0104, 0x0105, 0x0106}) EXPECT_TRUE(LayoutForVersion(v)) << v;
+    for (std::uint16_t v : {0x0000, 0x0102, 0x0107, 0x0202, 0x0300}) EXPECT_FALSE(LayoutForVersion(v)) << v;
+    EXPECT_EQ(LayoutForVersion(0x0104)->headerOffset, 0x025u);
+    EXPECT_EQ(LayoutForVersion(0x0103)->entryBytes, 32u);
+    EXPECT_EQ(LayoutForVersion(0x0103)->titleRowOffset, 0x1200u);
+    EXPECT_EQ(LayoutForVersion(0x0105)->firstItemOffset, 0x1C00u);
+}
+
+TEST(LayoutRecords, FieldsLandAtTheirImageOffsets) {
+    LoaderImage image{};
+    image.sector0.header.auxLba = 0x1122334455667788ull;
+    image.sector0.header.timeoutTicks = 182;
+    image.entries[1].hotkey = 0x0332;
+    image.entries[1].lba = 0x0102030405060708ull;
+    image.items[7].colours[0] = 0x0A;
+    image.digits.colours[0] = 0x0B;
+    const std::uint8_t* b = image.bytes();
+    EXPECT_EQ(GetLe64(b + 0x01B), 0x1122334455667788ull);
+    EXPECT_EQ(GetLe16(b + 0x028), 182u);
+    EXPECT_EQ(GetLe16(b + 0x1E30 + 0x04), 0x0332u);
+    EXPECT_EQ(GetLe64(b + 0x1E30 + 0x08), 0x0102030405060708ull);
+    EXPECT_EQ(b[0x2800 + 7 * 512 + 0x1E0], 0x0A);
+    EXPECT_EQ(b[0x2600 + 0x1E0], 0x0B);
+}
+
+TEST(DigitGlyphsBlob, HoldsTheTenGlyphsAndCyanColours) {
+    const auto blob = DigitGlyphsBlob();
+    ASSERT_EQ(blob.size(), 512u);
+    const std::uint8_t zero[16] = {0x00, 0x00, 0x3E, 0x5D, 0x63, 0x63, 0x63, 0x41,
+                                   0x00, 0x41, 0x63, 0x63, 0x63, 0x5D, 0x3E, 0x00};
+    const std::uint8_t seven[16] = {0x00, 0x00, 0x7E, 0x3D, 0x03, 0x03, 0x03, 0x01,
+                                    0x00, 0x01, 0x03, 0x03, 0x03, 0x03, 0x01, 0x00};
+    EXPECT_EQ(std::memcmp(blob.data(), zero, 16), 0);
+    EXPECT_EQ(std::memcmp(blob.data() + 7 * 16, seven, 16), 0);
+    EXPECT_EQ(blob[9 * 16 + 13], 0x1D);   // last glyph is digit 9
+    for (std::size_t i = 0xA0; i < 0x1E0; ++i) ASSERT_EQ(blob[i], 0) << i;
+    for (std::size_t i = 0x1E0; i < 0x200; ++i) ASSERT_EQ(blob[i], 0x0B) << i;
+}
+
+}  // namespace
+}  // namespace tolvin
