@@ -28,3 +28,4 @@ function(tolvin_add_blob name source size function)
 endfunction()
 
 tolvin_add_blob(digits digits.asm 512 DigitGlyphsBlob)
+tolvin_add_blob(mbr mbr.asm 512 ConventionalMbrBlob)

@@ -11,4 +11,8 @@ namespace tolvin {
 // Countdown digit glyphs, a DigitGlyphs record (resource 901, 512 bytes).
 std::span<const std::uint8_t> DigitGlyphsBlob();
 
+// The conventional MBR program (resource 902, 512 bytes): boots the active
+// primary partition. Bytes 440..509 are zero; the last two are 0x55 0xAA.
+std::span<const std::uint8_t> ConventionalMbrBlob();
+
 }  // namespace tolvin

@@ -141,3 +141,31 @@ TEST(DigitGlyphsBlob, HoldsTheTenGlyphsAndCyanColours) {
 
 }  // namespace
 }  // namespace tolvin
+
+namespace tolvin {
+namespace {
+
+TEST(ConventionalMbrBlob, IsOneSectorWithAnEmptyTableAndItsMessages) {
+    const auto blob = ConventionalMbrBlob();
+    ASSERT_EQ(blob.size(), 512u);
+    for (std::size_t i = 440; i < 510; ++i) ASSERT_EQ(blob[i], 0) << i;
+    EXPECT_EQ(blob[510], 0x55);
+    EXPECT_EQ(blob[511], 0xAA);
+    // Each message is found at run address 0x0700 + its pointer byte, i.e. sector offset 0x100 + pointer.
+    const struct {
+        std::size_t pointerAt;
+        const char* text;
+    } messages[] = {{0x1B5, "Invalid partition table"},
+                    {0x1B6, "Error loading operating system"},
+                    {0x1B7, "Missing operating system"}};
+    for (const auto& m : messages) {
+        const std::size_t at = 0x100 + blob[m.pointerAt];
+        EXPECT_STREQ(reinterpret_cast<const char*>(blob.data() + at), m.text);
+    }
+    EXPECT_EQ(blob[0x1B5], 0x2C);
+    EXPECT_EQ(blob[0x1B6], 0x44);
+    EXPECT_EQ(blob[0x1B7], 0x63);
+}
+
+}  // namespace
+}  // namespace tolvin
