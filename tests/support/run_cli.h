@@ -30,7 +30,8 @@ inline CliResult RunCli(const std::vector<std::string>& args) {
     for (const auto& a : args) command += " " + Quote(a);
     command += " 2>&1";
 #ifdef _WIN32
-    command = "\"" + command + "\"";   // cmd.exe strips one pair of outer quotes
+    command.insert(command.begin(), '"');   // cmd.exe strips one pair of outer quotes
+    command.push_back('"');
     FILE* pipe = _popen(command.c_str(), "r");
 #else
     FILE* pipe = popen(command.c_str(), "r");
