@@ -17,7 +17,10 @@ struct CliResult {
 
 inline std::string Quote(const std::string& word) {
 #ifdef _WIN32
-    return "\"" + word + "\"";
+    std::string q(1, '"');
+    q += word;
+    q += '"';
+    return q;
 #else
     std::string q = "'";
     for (char c : word) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
@@ -27,7 +30,10 @@ inline std::string Quote(const std::string& word) {
 
 inline CliResult RunCli(const std::vector<std::string>& args) {
     std::string command = Quote(CliPath());
-    for (const auto& a : args) command += " " + Quote(a);
+    for (const auto& a : args) {
+        command += ' ';
+        command += Quote(a);
+    }
     command += " 2>&1";
 #ifdef _WIN32
     command.insert(command.begin(), '"');   // cmd.exe strips one pair of outer quotes
