@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Builds the Windows tree (build-win: tolvin.exe and the unit tests for Wine)
-# and the native tree (build: core, tolvin, tests), warnings as errors.
+# Builds the Windows tree (build-win: tolvin.exe and the unit tests for Wine),
+# the unit tests with AddressSanitizer and UBSan (build-asan), and the native
+# tree (build: core, tolvin, tests), which runs the other two's tests too.
+# Warnings are errors everywhere.
 # Usage: scripts/build.sh [extra cmake options for the native tree]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 jobs=$(nproc)
-cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+cmake -S . -B build-win -G Ninja --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
       -DCMAKE_BUILD_TYPE=Release -DTOLVIN_WERROR=ON >/dev/null
 cmake --build build-win -j "$jobs"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLVIN_WERROR=ON -DTOLVIN_SANITIZE=ON >/dev/null
+cmake --build build-asan -j "$jobs" --target tolvin_unit_tests tolvin
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVIN_WERROR=ON \
-      -DTOLVIN_WIN_BUILD_DIR="$root/build-win" "$@" >/dev/null
+      -DTOLVIN_WIN_BUILD_DIR="$root/build-win" -DTOLVIN_ASAN_BUILD_DIR="$root/build-asan" "$@" >/dev/null
 cmake --build build -j "$jobs"
