@@ -23,10 +23,12 @@ struct IoStatus {
     bool ok = true;
     std::uint32_t systemError = 0;  // errno or GetLastError(); 0 when the system gave none
     std::string systemText;         // the system's description of systemError
+    bool atOpen = false;            // the disk itself could not be opened (no sector was tried)
 
     explicit operator bool() const { return ok; }
     static IoStatus Success() { return {}; }
-    static IoStatus Failure(std::uint32_t code, std::string text) { return {false, code, std::move(text)}; }
+    static IoStatus Failure(std::uint32_t code, std::string text) { return {false, code, std::move(text), false}; }
+    static IoStatus OpenFailure(std::uint32_t code, std::string text) { return {false, code, std::move(text), true}; }
 };
 
 class SectorDevice {

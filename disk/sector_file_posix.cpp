@@ -25,6 +25,12 @@ IoStatus ErrnoFailure() {
     return IoStatus::Failure(static_cast<std::uint32_t>(code), SystemErrorText(static_cast<std::uint32_t>(code)));
 }
 
+IoStatus ErrnoOpenFailure() {
+    IoStatus status = ErrnoFailure();
+    status.atOpen = true;
+    return status;
+}
+
 IoStatus BeyondEnd() { return IoStatus::Failure(EINVAL, "the sectors lie beyond the end of the disk"); }
 
 // Closes the descriptor when the scope ends.
@@ -60,7 +66,7 @@ private:
         if (count == 0) return IoStatus::Success();
         if (lba >= geometry_.totalSectors || count > geometry_.totalSectors - lba) return BeyondEnd();
         FdGuard guard{::open(path_.c_str(), mode | O_CLOEXEC)};
-        if (guard.fd < 0) return ErrnoFailure();
+        if (guard.fd < 0) return ErrnoOpenFailure();
         const std::uint64_t offset = lba * geometry_.bytesPerSector;
         std::uint64_t done = 0;
         while (done < size) {
@@ -87,7 +93,7 @@ std::unique_ptr<SectorDevice> OpenSectorFile(const std::string& path, IoStatus& 
     static_assert(sizeof(off_t) == 8, "64-bit file offsets are required");
     FdGuard guard{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     if (guard.fd < 0) {
-        status = ErrnoFailure();
+        status = ErrnoOpenFailure();
         return nullptr;
     }
     struct stat info {};

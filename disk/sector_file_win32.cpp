@@ -29,6 +29,12 @@ struct HandleGuard {
     }
 };
 
+IoStatus LastErrorOpenFailure() {
+    IoStatus status = LastErrorFailure();
+    status.atOpen = true;
+    return status;
+}
+
 HANDLE OpenPath(const std::string& path, DWORD access) {
     return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -61,7 +67,7 @@ private:
         if (lba >= geometry_.totalSectors || count > geometry_.totalSectors - lba)
             return IoStatus::Failure(ERROR_SECTOR_NOT_FOUND, SystemErrorText(ERROR_SECTOR_NOT_FOUND));
         HandleGuard guard{OpenPath(path_, access)};
-        if (guard.handle == INVALID_HANDLE_VALUE) return LastErrorFailure();
+        if (guard.handle == INVALID_HANDLE_VALUE) return LastErrorOpenFailure();
         LARGE_INTEGER offset;
         offset.QuadPart = static_cast<LONGLONG>(lba * geometry_.bytesPerSector);
         if (!SetFilePointerEx(guard.handle, offset, nullptr, FILE_BEGIN)) return LastErrorFailure();
@@ -88,7 +94,7 @@ std::unique_ptr<SectorDevice> OpenSectorFile(const std::string& path, IoStatus& 
                                              std::uint32_t bytesPerSector) {
     HandleGuard guard{OpenPath(path, GENERIC_READ)};
     if (guard.handle == INVALID_HANDLE_VALUE) {
-        status = LastErrorFailure();
+        status = LastErrorOpenFailure();
         return nullptr;
     }
     LARGE_INTEGER size;

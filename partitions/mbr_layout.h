@@ -44,4 +44,17 @@ static_assert(offsetof(Mbr, diskSignature) == kMbrDiskSignatureOffset);
 static_assert(offsetof(Mbr, partitions) == kMbrTableOffset);
 static_assert(offsetof(Mbr, bootSignature) == kMbrBootSignatureOffset);
 
+// Partition types with a meaning to the partition walk.
+inline constexpr std::uint8_t kTypeExtended = 0x05;      // CHS extended partition; in an EBR: a link
+inline constexpr std::uint8_t kTypeExtendedLba = 0x0F;
+inline constexpr std::uint8_t kTypeExtendedLinux = 0x85;
+inline constexpr std::uint8_t kTypeGptProtective = 0xEE;
+
+inline constexpr std::size_t kPartitionEntryBytes = sizeof(PartitionEntry);
+
+// Entry `slot` (0..3) of the table in a sector's first 512 bytes.
+inline PartitionEntry PartitionEntryAt(const std::uint8_t* sector, std::size_t slot) {
+    return LoadLayout<PartitionEntry>(sector + kMbrTableOffset + slot * kPartitionEntryBytes);
+}
+
 }  // namespace tolvin

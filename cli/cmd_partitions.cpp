@@ -1,0 +1,31 @@
+// tolvin partitions DISK: the partition list as the configuration dialog
+// shows it, one line per partition.
+#include <cstdio>
+
+#include "cli/command.h"
+#include "cli/disk_session.h"
+#include "partitions/partition_list.h"
+
+namespace tolvin::cli {
+
+namespace {
+
+constexpr const char* kUsage = "partitions [--sector-size N] DISK";
+
+int RunPartitions(const std::vector<std::string>& args) {
+    DiskArgs parsed;
+    if (!ParseDiskArgs(args, false, kUsage, parsed)) return kExitUsage;
+    TerminalReporter reporter(false);
+    TargetDisk disk;
+    DiskIo io{disk, reporter};
+    if (!SelectTargetDisk(io, parsed.path, parsed.sectorSize)) return kExitFailure;
+    for (const auto& line : ListPartitions(io)) std::printf("%s\n", line.c_str());
+    return reporter.errors() ? kExitFailure : kExitOk;
+}
+
+const CommandRegistration kPartitions{
+    {"partitions", kUsage, "list the partitions: number, file system, size and label", &RunPartitions}};
+
+}  // namespace
+
+}  // namespace tolvin::cli

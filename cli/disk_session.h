@@ -1,0 +1,42 @@
+// What the disk commands share: a Reporter for the terminal, their common
+// options, and opening the disk they work on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/reporter.h"
+#include "disk/target_disk.h"
+
+namespace tolvin::cli {
+
+// Errors and warnings go to stderr, information to stdout. The question is
+// asked on the terminal (y/N); with --yes it is answered yes without asking,
+// and without a terminal to ask on it is answered no.
+class TerminalReporter final : public Reporter {
+public:
+    explicit TerminalReporter(bool assumeYes) : assumeYes_(assumeYes) {}
+    void Error(const std::string& text) override;
+    void Warning(const std::string& text) override;
+    void Information(const std::string& text) override;
+    bool Question(const std::string& text) override;
+
+    unsigned errors() const { return errors_; }
+
+private:
+    bool assumeYes_;
+    unsigned errors_ = 0;
+};
+
+struct DiskArgs {
+    std::string path;
+    std::uint32_t sectorSize = 0;   // for image files; 0 = 512
+    bool yes = false;
+};
+
+// Parses "[--sector-size N] [--yes] DISK" (--yes only when allowYes).
+// Prints the problem and returns false when the words do not fit.
+bool ParseDiskArgs(const std::vector<std::string>& args, bool allowYes, const char* usage, DiskArgs& out);
+
+}  // namespace tolvin::cli

@@ -1,0 +1,72 @@
+#include "disk/target_disk.h"
+
+namespace tolvin {
+
+namespace {
+
+// The system's error text after a message prefix. The prefixes end in "!" or
+// ":", so the two are joined without a separator. Line ends that the system
+// puts after its text are dropped.
+std::string WithSystemText(const std::string& prefix, const IoStatus& status) {
+    std::string text = status.systemText;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    return prefix + text;
+}
+
+void ReportFailure(DiskIo& io, const IoStatus& status, std::uint64_t lba, TextId transferText) {
+    if (status.atOpen) {
+        io.reporter.Error(WithSystemText(MessageText(kTextCannotOpenDisk, io.language), status));
+        return;
+    }
+    // The sector number is shown as the signed value of its low 32 bits.
+    const auto shown = static_cast<std::int32_t>(static_cast<std::uint32_t>(lba));
+    io.reporter.Error(WithSystemText(FormatText(MessageText(transferText, io.language), shown), status));
+}
+
+IoStatus NoDiskSelected() { return IoStatus::OpenFailure(0, "No disk is selected."); }
+
+}  // namespace
+
+bool ReadSectors(DiskIo& io, std::uint64_t lba, void* buffer, std::uint32_t count) {
+    const IoStatus status = io.disk.device ? io.disk.device->Read(lba, buffer, count) : NoDiskSelected();
+    if (!status) ReportFailure(io, status, lba, kTextErrorReadSector);
+    return status.ok;
+}
+
+bool WriteSectors(DiskIo& io, std::uint64_t lba, const void* buffer, std::uint32_t count) {
+    const IoStatus status = io.disk.device ? io.disk.device->Write(lba, buffer, count) : NoDiskSelected();
+    if (!status) ReportFailure(io, status, lba, kTextErrorWriteSector);
+    return status.ok;
+}
+
+bool ReadSectorsAt(DiskIo& io, std::uint32_t base, std::uint32_t offset, void* buffer, std::uint32_t count) {
+    return ReadSectors(io, std::uint64_t{base} + offset, buffer, count);
+}
+
+bool ReadDiskGeometry(TargetDisk& disk) {
+    if (!disk.device) return false;
+    const DiskGeometry geometry = disk.device->Geometry();
+    if (geometry.bytesPerSector == 0) return false;
+    disk.heads = geometry.heads;
+    disk.sectorsPerTrack = geometry.sectorsPerTrack;
+    disk.bytesPerSector = geometry.bytesPerSector;
+    return true;
+}
+
+bool SelectTargetDisk(DiskIo& io, const std::string& path, std::uint32_t imageBytesPerSector) {
+    IoStatus status;
+    auto device = OpenSectorFile(path, status, imageBytesPerSector);
+    if (!device) {
+        io.disk.devicePath.clear();
+        io.disk.device.reset();
+        status.atOpen = true;
+        ReportFailure(io, status, 0, kTextErrorReadSector);
+        return false;
+    }
+    io.disk.devicePath = path;
+    io.disk.device = std::move(device);
+    ReadDiskGeometry(io.disk);
+    return true;
+}
+
+}  // namespace tolvin

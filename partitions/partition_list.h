@@ -1,0 +1,35 @@
+// The partition list: one line per usable partition of the target disk,
+// primary partitions numbered by their MBR slot (0..3), logical partitions
+// from 4 in the order of the extended chain.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "disk/target_disk.h"
+#include "partitions/volume_label.h"
+
+namespace tolvin {
+
+inline constexpr std::size_t kMaxPartitionLines = 8;
+// The extended chain is given up after this many EBRs, or at an EBR it has
+// already read: a loop of links adds no lines, so nothing else would end it.
+inline constexpr std::size_t kMaxEbrSteps = 128;
+
+// The lines of the target disk's partitions: "%2d:(%5s, %s)" with the
+// partition number, the file-system name and the padded size, followed by
+// ", " and the volume label when there is one. At most 8 lines; none when
+// sector 0 cannot be read. Read failures are reported as they happen and
+// end the chain walk; the lines listed so far stay.
+std::vector<std::string> ListPartitions(DiskIo& io, LabelTextConverter convert = &Utf16ToUtf8);
+
+// The partition number at the head of a partition line, or -1 when the text
+// (of which the first 62 characters are looked at) holds no digit before
+// its end or a '/'.
+std::int32_t ParsePartitionNumber(const std::string& text);
+
+// The value of a run of decimal digits, modulo 2^32; "" gives 0.
+std::uint32_t ParseDecimal(const std::string& digits);
+
+}  // namespace tolvin
