@@ -1,0 +1,238 @@
+#include "graphics/bmp_reader.h"
+
+#include <array>
+#include <bit>
+#include <vector>
+
+#include "common/le_bytes.h"
+
+namespace tolvin {
+
+namespace {
+
+constexpr std::size_t kFileHeaderBytes = 14;
+constexpr std::uint32_t kCoreHeaderBytes = 12;
+constexpr std::uint32_t kInfoHeaderBytes = 40;
+
+enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kAlphaBitfields = 6 };
+
+struct BmpInfo {
+    std::int64_t width = 0;
+    std::int64_t height = 0;   // rows; positive
+    bool topDown = false;
+    unsigned bits = 0;
+    std::uint32_t compression = kRgb;
+    std::uint32_t coloursUsed = 0;
+    std::array<std::uint32_t, 3> masks{};   // red, green, blue
+    std::size_t paletteOffset = 0;
+    std::size_t paletteEntryBytes = 4;
+};
+
+// One channel of a pixel through its mask, widened or narrowed to 8 bits.
+// Narrow channels repeat their top bits, so that full scale stays 255.
+std::uint8_t Channel(std::uint32_t pixel, std::uint32_t mask) {
+    if (mask == 0) return 0;
+    const int shift = std::countr_zero(mask);
+    int width = std::popcount(mask);
+    std::uint32_t v = (pixel & mask) >> shift;
+    if (width > 8) {
+        v >>= width - 8;
+        width = 8;
+    }
+    std::uint32_t wide = 0;
+    for (int filled = 0; filled < 8; filled += width) wide = (wide << width) | v;
+    const int total = ((8 + width - 1) / width) * width;
+    return static_cast<std::uint8_t>(wide >> (total - 8));
+}
+
+bool ReadHeader(const std::uint8_t* data, std::size_t size, BmpInfo& info, std::string& error) {
+    if (size < kFileHeaderBytes + 4 || data[0] != 'B' || data[1] != 'M') {
+        error = "not a BMP file";
+        return false;
+    }
+    const std::uint32_t headerBytes = GetLe32(data + kFileHeaderBytes);
+    if (headerBytes < kCoreHeaderBytes || kFileHeaderBytes + headerBytes > size) {
+        error = "the BMP header is cut short";
+        return false;
+    }
+    const std::uint8_t* h = data + kFileHeaderBytes;
+    if (headerBytes == kCoreHeaderBytes) {
+        info.width = GetLe16(h + 4);
+        info.height = GetLe16(h + 6);
+        info.bits = GetLe16(h + 10);
+        info.paletteEntryBytes = 3;
+    } else if (headerBytes >= kInfoHeaderBytes) {
+        info.width = static_cast<std::int32_t>(GetLe32(h + 4));
+        const auto height = static_cast<std::int32_t>(GetLe32(h + 8));
+        info.topDown = height < 0;
+        info.height = height < 0 ? -static_cast<std::int64_t>(height) : height;
+        info.bits = GetLe16(h + 14);
+        info.compression = GetLe32(h + 16);
+        info.coloursUsed = GetLe32(h + 32);
+    } else {
+        error = "unknown BMP header size " + std::to_string(headerBytes);
+        return false;
+    }
+    if (info.width <= 0 || info.height <= 0) {
+        error = "the BMP has no pixels";
+        return false;
+    }
+    if (static_cast<std::uint64_t>(info.width) * static_cast<std::uint64_t>(info.height) > kMaxBmpPixels) {
+        error = "the picture is too large";
+        return false;
+    }
+    info.paletteOffset = kFileHeaderBytes + headerBytes;
+    if (info.bits == 16) info.masks = {0x7C00, 0x03E0, 0x001F};
+    if (info.bits == 24 || info.bits == 32) info.masks = {0xFF0000, 0x00FF00, 0x0000FF};
+    if (info.compression == kBitfields || info.compression == kAlphaBitfields) {
+        if (info.bits != 16 && info.bits != 32) {
+            error = "channel masks need 16 or 32 bits per pixel";
+            return false;
+        }
+        // With the 40-byte header the masks follow it; longer headers hold them.
+        const std::size_t at = kFileHeaderBytes + kInfoHeaderBytes;
+        if (at + 12 > size) {
+            error = "the BMP channel masks are cut short";
+            return false;
+        }
+        info.masks = {GetLe32(data + at), GetLe32(data + at + 4), GetLe32(data + at + 8)};
+        if (headerBytes == kInfoHeaderBytes)
+            info.paletteOffset += info.compression == kAlphaBitfields ? 16 : 12;
+    } else if (info.compression == kRle8 && info.bits != 8) {
+        error = "RLE8 needs 8 bits per pixel";
+        return false;
+    } else if (info.compression == kRle4 && info.bits != 4) {
+        error = "RLE4 needs 4 bits per pixel";
+        return false;
+    } else if (info.compression != kRgb && info.compression != kRle8 && info.compression != kRle4) {
+        error = "unsupported BMP compression " + std::to_string(info.compression);
+        return false;
+    }
+    switch (info.bits) {
+        case 1: case 4: case 8: case 16: case 24: case 32: break;
+        default:
+            error = "unsupported BMP depth of " + std::to_string(info.bits) + " bits";
+            return false;
+    }
+    return true;
+}
+
+std::vector<Rgb> ReadPalette(const std::uint8_t* data, std::size_t size, const BmpInfo& info) {
+    std::size_t count = std::size_t{1} << info.bits;
+    if (info.paletteEntryBytes == 4 && info.coloursUsed != 0 && info.coloursUsed < count) count = info.coloursUsed;
+    std::vector<Rgb> palette(std::size_t{1} << info.bits, kBlack);   // indices past the table are black
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = info.paletteOffset + i * info.paletteEntryBytes;
+        if (at + 3 > size) break;
+        palette[i] = MakeRgb(data[at + 2], data[at + 1], data[at]);
+    }
+    return palette;
+}
+
+// The canvas row of file row `row` (files store rows bottom-up unless told).
+int CanvasRow(const BmpInfo& info, std::int64_t row) {
+    return static_cast<int>(info.topDown ? row : info.height - 1 - row);
+}
+
+bool DecodeUncompressed(const std::uint8_t* data, std::size_t size, std::size_t offset, const BmpInfo& info,
+                        const std::vector<Rgb>& palette, RasterCanvas& canvas, std::string& error) {
+    const std::uint64_t stride = ((static_cast<std::uint64_t>(info.width) * info.bits + 31) / 32) * 4;
+    if (offset > size || stride * static_cast<std::uint64_t>(info.height) > size - offset) {
+        error = "the BMP pixel data is cut short";
+        return false;
+    }
+    for (std::int64_t row = 0; row < info.height; ++row) {
+        const std::uint8_t* p = data + offset + stride * static_cast<std::uint64_t>(row);
+        const int y = CanvasRow(info, row);
+        for (std::int64_t col = 0; col < info.width; ++col) {
+            const auto x = static_cast<int>(col);
+            const auto c = static_cast<std::size_t>(col);
+            Rgb colour = kBlack;
+            switch (info.bits) {
+                case 1: colour = palette[(p[c / 8] >> (7 - c % 8)) & 1]; break;
+                case 4: colour = palette[(p[c / 2] >> (c % 2 ? 0 : 4)) & 0x0F]; break;
+                case 8: colour = palette[p[c]]; break;
+                case 24: colour = MakeRgb(p[3 * c + 2], p[3 * c + 1], p[3 * c]); break;
+                case 16:
+                case 32: {
+                    const std::uint32_t v = info.bits == 16 ? GetLe16(p + 2 * c) : GetLe32(p + 4 * c);
+                    colour = MakeRgb(Channel(v, info.masks[0]), Channel(v, info.masks[1]), Channel(v, info.masks[2]));
+                    break;
+                }
+                default: break;
+            }
+            canvas.SetPixel(x, y, colour);
+        }
+    }
+    return true;
+}
+
+// Run-length encoded 4- and 8-bit pixels. Pixels that the runs skip keep
+// palette entry 0; runs past the picture's edge are dropped.
+bool DecodeRle(const std::uint8_t* data, std::size_t size, std::size_t offset, const BmpInfo& info,
+               const std::vector<Rgb>& palette, RasterCanvas& canvas, std::string& error) {
+    canvas.FillRect({0, 0, canvas.Width(), canvas.Height()}, palette[0]);
+    const bool four = info.compression == kRle4;
+    std::int64_t x = 0;
+    std::int64_t row = 0;
+    auto put = [&](unsigned index) {
+        if (x < info.width && row < info.height) canvas.SetPixel(static_cast<int>(x), CanvasRow(info, row), palette[index]);
+        ++x;
+    };
+    std::size_t at = offset;
+    while (true) {
+        if (at + 2 > size) {
+            error = "the BMP run-length data is cut short";
+            return false;
+        }
+        const unsigned count = data[at];
+        const unsigned value = data[at + 1];
+        at += 2;
+        if (count > 0) {   // a run of count pixels
+            for (unsigned k = 0; k < count; ++k) put(four ? ((k % 2) ? value & 0x0F : value >> 4) : value);
+            continue;
+        }
+        if (value == 0) {   // end of line
+            x = 0;
+            ++row;
+        } else if (value == 1) {   // end of picture
+            return true;
+        } else if (value == 2) {   // move right and up
+            if (at + 2 > size) {
+                error = "the BMP run-length data is cut short";
+                return false;
+            }
+            x += data[at];
+            row += data[at + 1];
+            at += 2;
+        } else {   // value literal pixels, padded to a 16-bit boundary
+            const std::size_t bytes = four ? (value + 1) / 2 : value;
+            if (at + bytes > size) {
+                error = "the BMP run-length data is cut short";
+                return false;
+            }
+            for (unsigned k = 0; k < value; ++k)
+                put(four ? ((k % 2) ? data[at + k / 2] & 0x0F : data[at + k / 2] >> 4) : data[at + k]);
+            at += bytes + (bytes % 2);
+        }
+        if (row > info.height) return true;   // nothing left to place
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<RasterCanvas> DecodeBmp(const std::uint8_t* data, std::size_t size, std::string& error) {
+    BmpInfo info;
+    if (!ReadHeader(data, size, info, error)) return nullptr;
+    std::vector<Rgb> palette;
+    if (info.bits <= 8) palette = ReadPalette(data, size, info);
+    const std::size_t offset = GetLe32(data + 10);
+    auto canvas = std::make_unique<RasterCanvas>(static_cast<int>(info.width), static_cast<int>(info.height));
+    const bool ok = (info.compression == kRle4 || info.compression == kRle8)
+                        ? DecodeRle(data, size, offset, info, palette, *canvas, error)
+                        : DecodeUncompressed(data, size, offset, info, palette, *canvas, error);
+    if (!ok) return nullptr;
+    return canvas;
+}
+
+}  // namespace tolvin

@@ -1,0 +1,26 @@
+// Reads a Windows bitmap file (.bmp) held in memory into a raster canvas.
+//
+// Takes what the Windows picture loader takes: the OS/2 core header and the
+// 40-, 52-, 56-, 108- and 124-byte info headers; 1, 4 and 8 bits per pixel
+// with a palette (plain or run-length encoded), 16 and 32 bits with the
+// default or given channel masks, and 24 bits; bottom-up and top-down rows.
+// Every offset and length is checked against the data: a truncated or
+// inconsistent file is refused with a reason, never read past its end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "graphics/canvas.h"
+
+namespace tolvin {
+
+// Largest picture accepted, in pixels (a 4096 x 4096 picture).
+inline constexpr std::uint64_t kMaxBmpPixels = 4096ull * 4096ull;
+
+// Null when the data is not a bitmap this reader takes; error says why.
+std::unique_ptr<RasterCanvas> DecodeBmp(const std::uint8_t* data, std::size_t size, std::string& error);
+
+}  // namespace tolvin

@@ -1,0 +1,221 @@
+#include "graphics/preview_canvas.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "graphics/default_pictures.h"
+#include "graphics/glyph_codec.h"
+#include "graphics/graphics_backend.h"
+
+namespace tolvin {
+
+namespace {
+
+constexpr int kRowCellCount = static_cast<int>(kRowCells);
+constexpr int kItemCellCount = static_cast<int>(kItemCells);
+constexpr int kItemWidth = kItemCellCount * kCellWidth;   // 184
+constexpr int kClearSquare = 300;                         // ComposeMenu clears (0, 0) to (299, 299)
+
+int RowTop(unsigned row) { return static_cast<int>(row) * kCellHeight; }
+
+// The glyph bytes of a row or record: 16 per cell, cell after cell.
+template <typename Record>
+std::uint8_t* GlyphBytes(Record& record) {
+    return reinterpret_cast<std::uint8_t*>(record.glyphs.data());
+}
+template <typename Record>
+const std::uint8_t* GlyphBytes(const Record& record) {
+    return reinterpret_cast<const std::uint8_t*>(record.glyphs.data());
+}
+
+bool IsItemNumber(unsigned item) { return item >= 1 && item <= kMaxOsEntries; }
+
+void Repaint(const PreviewCanvas& canvas) {
+    if (canvas.repaint) canvas.repaint();
+}
+
+void WarnPictureSize(const PreviewCanvas& canvas, const Canvas& picture, Reporter& reporter) {
+    reporter.Warning(FormatText(MessageText(kTextBitmapHint, canvas.language), picture.Width(), picture.Height()));
+}
+
+void GrabRow(const Canvas& surface, GlyphRow& row, int y) {
+    GrabCells(surface, 0, y, GlyphBytes(row), row.colours.data(), kRowCellCount);
+}
+
+void GrabItem(const Canvas& surface, MenuItemRecord& record, unsigned item) {
+    GrabCells(surface, kItemLeft, RowTop(item), GlyphBytes(record), record.colours.data(), kItemCellCount);
+}
+
+void DrawItem(Canvas& surface, const MenuItemRecord& record, unsigned item) {
+    DrawCells(surface, GlyphBytes(record), record.colours.data(), kItemLeft, RowTop(item), kItemCellCount);
+}
+
+}  // namespace
+
+bool CreatePreviewCanvas(PreviewCanvas& canvas, Language language, Reporter& reporter) {
+    canvas.language = language;
+    canvas.surface = CreateSurface(kPreviewCanvasWidth, kPreviewCanvasHeight);
+    if (!canvas.surface) {
+        reporter.Error("Cannot create the preview drawing surface.");
+        return false;
+    }
+    canvas.surface->FillRect({0, 0, kPreviewCanvasWidth, kPreviewCanvasHeight}, kBlack);
+    std::string error;
+    canvas.font = CreateUiFont(MessageText(kTextFontFace, language), kUiFontPoints, error);
+    if (!canvas.font) {
+        reporter.Error("Cannot create the menu font: " + error);
+        return false;
+    }
+    canvas.backgroundPicture = LoadDefaultPicture(kDefaultPicture1, language, error);
+    if (!canvas.backgroundPicture) {
+        reporter.Error(MessageText(kTextLoadImageFailed, language) + " " + error);
+        return false;
+    }
+    return true;
+}
+
+void DestroyPreviewCanvas(PreviewCanvas& canvas) {
+    canvas.backgroundPicture.reset();
+    canvas.font.reset();
+    canvas.surface.reset();
+    canvas.repaint = nullptr;
+}
+
+unsigned MenuItemCount(const LoaderHeader& header) {
+    return std::clamp<unsigned>(header.itemCount, kMinItemCount, kMaxItemCount);
+}
+
+int MenuHeight(const LoaderHeader& header) { return RowTop(MenuItemCount(header) + 2); }
+
+void ComposeMenu(PreviewCanvas& canvas, const LoaderImage& image, const LoaderHeader& header) {
+    Canvas& s = *canvas.surface;
+    const unsigned n = MenuItemCount(header);
+    s.FillRect({0, 0, kClearSquare, kClearSquare}, kBlack);
+    DrawCells(s, GlyphBytes(image.title), image.title.colours.data(), 0, 0, kRowCellCount);
+    const GlyphRow& sep = image.separator;
+    for (unsigned r = 1; r <= n; ++r) {
+        DrawCells(s, GlyphBytes(sep), &sep.colours[0], 0, RowTop(r), 1);
+        if (r == n)
+            DrawCells(s, GlyphBytes(sep) + kCellHeight, &sep.colours[1], kItemLeft, RowTop(r), kItemCellCount);
+        else
+            DrawItem(s, image.items[r - 1], r);
+        DrawCells(s, GlyphBytes(sep) + kCellHeight * (kRowCellCount - 1), &sep.colours[kRowCellCount - 1], kRightBorderLeft,
+                  RowTop(r), 1);
+    }
+    DrawCells(s, GlyphBytes(image.footer), image.footer.colours.data(), 0, RowTop(n + 1), kRowCellCount);
+    Repaint(canvas);
+}
+
+bool ApplyBackground(PreviewCanvas& canvas, LoaderImage& image, const LoaderHeader& header, const Canvas& picture,
+                     Reporter& reporter) {
+    if (picture.Width() < kBackgroundMinWidth || picture.Height() < kBackgroundMinHeight) {
+        WarnPictureSize(canvas, picture, reporter);
+        return false;
+    }
+    Canvas& s = *canvas.surface;
+    const unsigned n = MenuItemCount(header);
+    const int band = kCellHeight;   // the picture's three bands: title, middle, footer
+    s.CopyFrom(picture, {0, 0, kMenuWidth, band}, 0, 0);
+    GrabRow(s, image.title, 0);
+    for (unsigned r = 1; r <= n; ++r) {
+        if (r < n) {
+            s.CopyFrom(picture, {0, band, kCellWidth, band}, 0, RowTop(r));
+            s.CopyFrom(picture, {kRightBorderLeft, band, kCellWidth, band}, kRightBorderLeft, RowTop(r));
+        } else {
+            s.CopyFrom(picture, {0, band, kMenuWidth, band}, 0, RowTop(r));
+        }
+    }
+    GrabRow(s, image.separator, RowTop(n));
+    s.CopyFrom(picture, {0, 2 * band, kMenuWidth, band}, 0, RowTop(n + 1));
+    GrabRow(s, image.footer, RowTop(n + 1));
+    return true;
+}
+
+bool RenderItemPicture(PreviewCanvas& canvas, LoaderImage& image, unsigned item, const Canvas& picture,
+                       Reporter& reporter) {
+    if (picture.Width() < kItemPictureMinSize || picture.Height() < kItemPictureMinSize) {
+        WarnPictureSize(canvas, picture, reporter);
+        return false;
+    }
+    if (!IsItemNumber(item)) return false;
+    Canvas& s = *canvas.surface;
+    // A picture narrower than the item leaves the rest of it black.
+    s.FillRect({kItemLeft, RowTop(item), kItemWidth, kCellHeight}, kBlack);
+    s.CopyFrom(picture, {0, 0, std::min(picture.Width(), kItemWidth), kCellHeight}, kItemLeft, RowTop(item));
+    MenuItemRecord& record = image.items[item - 1];
+    GrabItem(s, record, item);
+    DrawItem(s, record, item);
+    Repaint(canvas);
+    return true;
+}
+
+void RenderItemText(PreviewCanvas& canvas, LoaderImage& image, unsigned item, const std::string& text,
+                    std::uint8_t colour) {
+    if (!IsItemNumber(item)) return;
+    const std::string line = text.substr(0, text.find('\0'));
+    MenuItemRecord& record = image.items[item - 1];
+    record.text.fill(0);
+    std::memcpy(record.text.data(), line.data(), std::min(line.size(), record.text.size()));
+    FillPattern(record.colours.data(), record.colours.size(), 0x01010101u * colour);
+    Canvas& s = *canvas.surface;
+    const Rect area{kItemLeft, RowTop(item), kItemWidth, kCellHeight};
+    s.FillRect(area, kBlack);
+    DrawTextLine(s, *canvas.font, line, {kItemLeft, RowTop(item), kItemTextRight - kItemLeft, kCellHeight},
+                 PaletteColour(colour));
+    GrabItem(s, record, item);
+    DrawItem(s, record, item);
+    Repaint(canvas);
+}
+
+void RenderAllItemTexts(PreviewCanvas& canvas, LoaderImage& image, const LoaderHeader& header) {
+    for (unsigned i = 1; i < MenuItemCount(header); ++i)
+        RenderItemText(canvas, image, i, StoredItemText(image.items[i - 1]).substr(0, kItemCells), kColourGreen);
+}
+
+void GrabAllRows(const PreviewCanvas& canvas, LoaderImage& image, const LoaderHeader& header) {
+    const Canvas& s = *canvas.surface;
+    const unsigned n = MenuItemCount(header);
+    GrabRow(s, image.title, 0);
+    GrabRow(s, image.footer, RowTop(n + 1));
+    GrabRow(s, image.separator, RowTop(n));
+    for (unsigned i = 1; i < n; ++i) GrabItem(s, image.items[i - 1], i);
+}
+
+void DrawHighlightSample(PreviewCanvas& canvas, const LoaderImage& image, const LoaderHeader& header,
+                         unsigned selectedItem) {
+    if (!IsItemNumber(selectedItem)) return;
+    const MenuItemRecord& record = image.items[selectedItem - 1];
+    const std::uint8_t first = record.colours[0];
+    const Rgb bar = PaletteColour(static_cast<std::uint8_t>(header.highlightBackground >> 4));
+    const Rgb foreground = PaletteColour(header.highlightForeground);
+    Rgb textColour = PaletteColour(first);
+    Rgb barColour = kBlack;
+    switch (header.highlightMode) {
+        case kHighlightBackground: barColour = bar; break;
+        case kHighlightForeground: textColour = foreground; break;
+        case kHighlightBoth:
+            textColour = foreground;
+            barColour = bar;
+            break;
+        default: break;   // blinking is not shown; "none" and unknown modes change nothing
+    }
+    Canvas& s = *canvas.surface;
+    s.FillRect(kHighlightSampleArea, barColour);
+    DrawTextLine(s, *canvas.font, StoredItemText(record), kHighlightSampleArea, textColour);
+    Repaint(canvas);
+}
+
+void PaintPreview(const PreviewCanvas& canvas, unsigned selectedItem, Canvas& target) {
+    const Canvas& s = *canvas.surface;
+    target.FillRect({0, 0, kPreviewWidth, kPreviewHeight}, kBlack);
+    target.CopyFrom(s, {0, 0, kMenuWidth, kMenuMaxHeight}, kPreviewMenuOffset, kPreviewMenuOffset);
+    target.CopyFrom(s, kHighlightSampleArea, kPreviewMenuOffset + kItemLeft,
+                    kPreviewMenuOffset + RowTop(selectedItem));
+}
+
+std::string StoredItemText(const MenuItemRecord& record) {
+    const auto end = std::find(record.text.begin(), record.text.end(), '\0');
+    return std::string(record.text.begin(), end);
+}
+
+}  // namespace tolvin
