@@ -1,0 +1,84 @@
+// The canvas font on Windows: a GDI font drawn without smoothing.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "graphics/gdi_canvas_win32.h"
+#include "graphics/text_renderer.h"
+
+namespace tolvin {
+
+namespace {
+
+class GdiTextRenderer final : public TextRenderer {
+public:
+    explicit GdiTextRenderer(HFONT font) : font_(font) {}
+    ~GdiTextRenderer() override { DeleteObject(font_); }
+    GdiTextRenderer(const GdiTextRenderer&) = delete;
+    GdiTextRenderer& operator=(const GdiTextRenderer&) = delete;
+
+    TextMask RenderLine(const std::string& text) const override {
+        TextMask mask;
+        // Measure with the font in a scratch context, then draw white on black.
+        auto probe = GdiCanvas::Create(1, 1);
+        if (!probe) return mask;
+        HGDIOBJ old = SelectObject(probe->Dc(), font_);
+        TEXTMETRICA metrics{};
+        GetTextMetricsA(probe->Dc(), &metrics);
+        SIZE extent{};
+        GetTextExtentPoint32A(probe->Dc(), text.data(), static_cast<int>(text.size()), &extent);
+        SelectObject(probe->Dc(), old);
+
+        // Room for glyphs that reach past their advance (italic or wide overhangs).
+        const int width = std::max<int>(1, extent.cx + metrics.tmMaxCharWidth);
+        const int height = std::max<int>(1, metrics.tmHeight);
+        auto surface = GdiCanvas::Create(width, height);
+        if (!surface) return mask;
+        old = SelectObject(surface->Dc(), font_);
+        SetTextColor(surface->Dc(), RGB(255, 255, 255));
+        SetBkMode(surface->Dc(), TRANSPARENT);
+        TextOutA(surface->Dc(), 0, 0, text.data(), static_cast<int>(text.size()));
+        GdiFlush();
+        SelectObject(surface->Dc(), old);
+
+        mask.width = width;
+        mask.height = height;
+        mask.lit.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (surface->GetPixel(x, y) != kBlack)
+                    mask.lit[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = 1;
+        return mask;
+    }
+
+private:
+    HFONT font_;
+};
+
+}  // namespace
+
+std::unique_ptr<TextRenderer> CreateUiFont(const std::string& face, int points, std::string& error) {
+    HWND desktop = GetDesktopWindow();
+    HDC reference = GetDC(desktop);
+    const int pixelsPerInch = reference ? GetDeviceCaps(reference, LOGPIXELSY) : 96;
+    if (reference) ReleaseDC(desktop, reference);
+    LOGFONTA spec{};
+    spec.lfHeight = -MulDiv(points, pixelsPerInch, 72);
+    spec.lfWeight = FW_NORMAL;
+    spec.lfCharSet = DEFAULT_CHARSET;
+    spec.lfOutPrecision = OUT_DEFAULT_PRECIS;
+    spec.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    // Smoothed edges would be shades outside the palette, lost at boot.
+    spec.lfQuality = NONANTIALIASED_QUALITY;
+    spec.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
+    std::strncpy(spec.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    HFONT font = CreateFontIndirectA(&spec);
+    if (!font) {
+        error = "cannot create the font " + face;
+        return nullptr;
+    }
+    return std::make_unique<GdiTextRenderer>(font);
+}
+
+}  // namespace tolvin

@@ -1,0 +1,32 @@
+// The canvases the graphics tests run on: the portable raster everywhere and,
+// in the Windows build, the GDI memory surface (its tests instantiate the same
+// suites in *_win32_test.cpp files).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "graphics/canvas.h"
+
+namespace tolvin::test {
+
+struct CanvasKind {
+    std::string name;
+    std::function<std::unique_ptr<Canvas>(int width, int height)> make;
+};
+
+inline std::string CanvasKindName(const ::testing::TestParamInfo<CanvasKind>& info) { return info.param.name; }
+
+inline CanvasKind RasterKind() {
+    return {"Raster", [](int w, int h) { return std::make_unique<RasterCanvas>(w, h); }};
+}
+
+class OnEachCanvas : public ::testing::TestWithParam<CanvasKind> {
+protected:
+    std::unique_ptr<Canvas> Make(int width, int height) const { return GetParam().make(width, height); }
+};
+
+}  // namespace tolvin::test
