@@ -27,9 +27,11 @@ constexpr std::uint32_t kSuperblockByte = 1024;
 constexpr std::size_t kExtMagic = 56;
 constexpr std::size_t kExtRevision = 76;
 constexpr std::size_t kExtCompatFeatures = 92;
+constexpr std::size_t kExtIncompatFeatures = 96;
 constexpr std::uint16_t kExtMagicValue = 0xEF53;
 constexpr std::uint32_t kExtHasJournal = 0x0004;
-constexpr std::uint32_t kExtExtAttr = 0x0008;
+// Features that only ext4 has: extents, 64-bit block numbers, flexible block groups.
+constexpr std::uint32_t kExt4Only = 0x0040 | 0x0080 | 0x0200;
 
 // Smallest sector buffer: every field above lies in the first 512 bytes.
 constexpr std::size_t kMinSectorBuffer = 512;
@@ -50,12 +52,14 @@ std::vector<std::uint8_t> SectorBuffer(const DiskIo& io) {
     return std::vector<std::uint8_t>(std::max<std::size_t>(io.disk.bytesPerSector, kMinSectorBuffer));
 }
 
+// Revision 0 knows no features: ext2. Otherwise ext4 by its own features,
+// ext3 by its journal. (Extended attributes, which the tools give ext3
+// volumes too, say nothing about the variant.)
 ExtVariant ExtVariantOf(const std::uint8_t* superblock) {
     if (GetLe32(&superblock[kExtRevision]) == 0) return kExt2;
-    const std::uint32_t compat = GetLe32(&superblock[kExtCompatFeatures]);
-    if (!(compat & kExtHasJournal)) return kExt2;
-    if (!(compat & kExtExtAttr)) return kExt3;
-    return kExt4;
+    if (GetLe32(&superblock[kExtIncompatFeatures]) & kExt4Only) return kExt4;
+    if (GetLe32(&superblock[kExtCompatFeatures]) & kExtHasJournal) return kExt3;
+    return kExt2;
 }
 
 }  // namespace
@@ -83,7 +87,7 @@ ProbeResult ProbeFileSystem(DiskIo& io, std::uint32_t startLba, std::uint32_t ty
     const std::uint32_t sectorBytes = std::max<std::uint32_t>(io.disk.bytesPerSector, kMinSectorBuffer);
     const std::uint32_t superblockSector = kSuperblockByte / sectorBytes;
     const std::uint8_t* superblock = sector.data() + kSuperblockByte % sectorBytes;
-    if (superblock + kExtCompatFeatures + 4 > sector.data() + sector.size()) return passThrough;
+    if (superblock + kExtIncompatFeatures + 4 > sector.data() + sector.size()) return passThrough;
     if (!ReadSectors(io, std::uint64_t{startLba} + superblockSector, sector.data(), 1)) return passThrough;
     if (GetLe16(&superblock[kExtMagic]) == kExtMagicValue) return {kProbeExt, true, ExtVariantOf(superblock)};
     return passThrough;
