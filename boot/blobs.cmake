@@ -27,5 +27,7 @@ function(tolvin_add_blob name source size function)
   target_sources(tolvin_core PRIVATE ${cpp})
 endfunction()
 
+file(GLOB TOLVIN_LOADER_INCLUDES CONFIGURE_DEPENDS ${TOLVIN_BOOT_DIR}/*.inc)
+tolvin_add_blob(loader loader.asm 7680 LoaderCodeBlob ${TOLVIN_LOADER_INCLUDES})
 tolvin_add_blob(digits digits.asm 512 DigitGlyphsBlob)
 tolvin_add_blob(mbr mbr.asm 512 ConventionalMbrBlob)

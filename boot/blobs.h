@@ -8,6 +8,12 @@
 
 namespace tolvin {
 
+// The boot-time loader's code (resource 900, 7680 bytes): sector 0 with the
+// shipped LoaderHeader defaults and a zero partition table, then the
+// auxiliary code ending in signatureCopy. The first 0x1E00 bytes of every
+// LoaderImage.
+std::span<const std::uint8_t> LoaderCodeBlob();
+
 // Countdown digit glyphs, a DigitGlyphs record (resource 901, 512 bytes).
 std::span<const std::uint8_t> DigitGlyphsBlob();
 

@@ -1,0 +1,51 @@
+# Boot tests: the loader and the conventional MBR under QEMU + SeaBIOS.
+# Included from tests/CMakeLists.txt (native build only). Each tests/e2e/test_*.py
+# is one CTest test; they share the run's disk images (fixture "images") and
+# copy them before they write.
+
+find_program(QEMU_I386 qemu-system-i386)
+find_package(Python3 COMPONENTS Interpreter)
+if(NOT QEMU_I386 OR NOT Python3_FOUND)
+  message(WARNING "qemu-system-i386 or python3 missing: boot tests are not registered")
+  return()
+endif()
+
+# Lays out a loader image with the core and places it on a disk image.
+add_executable(tolvin_e2e_compose ${PROJECT_SOURCE_DIR}/tests/e2e/compose_image.cpp)
+target_link_libraries(tolvin_e2e_compose PRIVATE tolvin_core)
+
+# Small boot programs the tests put on disks: the reporting payload and the
+# floppy chain shim.
+set(TOLVIN_E2E_PAYLOAD_DIR ${CMAKE_CURRENT_BINARY_DIR}/e2e-payloads)
+file(MAKE_DIRECTORY ${TOLVIN_E2E_PAYLOAD_DIR})
+set(e2e_payload_bins "")
+foreach(payload payload chain_shim)
+  set(src ${PROJECT_SOURCE_DIR}/tests/e2e/payloads/${payload}.asm)
+  set(bin ${TOLVIN_E2E_PAYLOAD_DIR}/${payload}.bin)
+  add_custom_command(OUTPUT ${bin}
+    COMMAND ${NASM_EXECUTABLE} -f bin -Werror -w+all -o ${bin} ${src}
+    DEPENDS ${src}
+    COMMENT "Assembling test payload ${payload}.asm"
+    VERBATIM)
+  list(APPEND e2e_payload_bins ${bin})
+endforeach()
+add_custom_target(tolvin_e2e_payloads ALL DEPENDS ${e2e_payload_bins})
+
+set(TOLVIN_E2E_ENV
+  "TOLVIN_E2E_COMPOSE=$<TARGET_FILE:tolvin_e2e_compose>"
+  "TOLVIN_E2E_PAYLOADS=${TOLVIN_E2E_PAYLOAD_DIR}"
+  "TOLVIN_FIXTURES=${TOLVIN_FIXTURE_DIR}"
+  "PYTHONDONTWRITEBYTECODE=1")
+
+file(GLOB e2e_boot_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/e2e/test_*.py)
+foreach(test_script IN LISTS e2e_boot_tests)
+  get_filename_component(test_name ${test_script} NAME_WE)
+  string(REGEX REPLACE "^test_" "" test_name ${test_name})
+  add_test(NAME e2e.boot.${test_name}
+           COMMAND ${Python3_EXECUTABLE} ${test_script}
+           WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/e2e)
+  set_tests_properties(e2e.boot.${test_name} PROPERTIES
+    FIXTURES_REQUIRED images
+    ENVIRONMENT "${TOLVIN_E2E_ENV}"
+    TIMEOUT 300)
+endforeach()

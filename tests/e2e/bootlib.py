@@ -1,0 +1,468 @@
+"""Boot-test harness: disk images, QEMU + SeaBIOS, keys, screen, payload reports.
+
+A boot test copies a fixture disk, composes a loader image onto it with the
+core (tolvin_e2e_compose), boots it in QEMU and observes the result:
+
+    with Workdir() as w:
+        disk = w.copy_fixture("boot-parts.img")
+        compose(disk, "itemCount=3", "entry1.partitionNumber=0", "autoBoot=0")
+        install_payload(disk, 2048, "FAT32PBR")
+        with Machine(w, disk) as m:
+            m.wait_menu()
+            m.send_key("ret")
+            report = m.wait_payload()
+            assert report["dx"] == 0x0080
+
+Standard library only. The environment gives the tools and images:
+  TOLVIN_E2E_COMPOSE   the compose tool
+  TOLVIN_E2E_PAYLOADS  directory with payload.bin and chain_shim.bin
+  TOLVIN_FIXTURES      directory with the run's disk images
+  TOLVIN_E2E_CPU       QEMU CPU model (default 486)
+"""
+
+import json
+import os
+import re
+import shutil
+import socket
+import struct
+import subprocess
+import tempfile
+import time
+
+SECTOR = 512
+TEXT_MEMORY = 0xB8000
+INT1C_VECTOR = 0x70
+ROWS, COLUMNS = 25, 80
+CELL_WIDTH, CELL_HEIGHT = 9, 16
+
+# Run addresses of the loader (image offset X runs at 0x0600 + X).
+RUN_BASE = 0x0600
+AUX_CODE_START, AUX_CODE_END = RUN_BASE + 0x200, RUN_BASE + 0x1DF0
+HEADER_FIELDS = {  # name: (image offset, size)
+    "heads": (0x015, 2), "sectorsPerTrack": (0x017, 2), "bytesPerSector": (0x019, 2),
+    "auxLba": (0x01B, 8), "itemCount": (0x023, 1), "highlightMode": (0x024, 1),
+    "highlightBackground": (0x025, 1), "highlightForeground": (0x026, 1), "autoBoot": (0x027, 1),
+    "timeoutTicks": (0x028, 2), "menuX": (0x02A, 1), "menuY": (0x02B, 1), "hideMenu": (0x02C, 1),
+    "hotkeySelectsOnly": (0x02D, 1), "sectorsPerRead": (0x02E, 2), "defaultEntry": (0x030, 1),
+    "lastSelected": (0x031, 1),
+}
+
+# The 16 text-mode colours as the VGA BIOS sets up the palette.
+PALETTE = [
+    (0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
+    (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
+    (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
+    (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF),
+]
+
+BOOT_ERROR = "Boot error, press any key."
+
+
+def env_path(name):
+    value = os.environ.get(name)
+    if not value:
+        raise RuntimeError(f"{name} is not set (run the boot tests through ctest)")
+    return value
+
+
+# --- disks --------------------------------------------------------------------------------
+
+class Workdir:
+    """A temporary directory for one test's disks and QEMU files."""
+
+    def __enter__(self):
+        self.path = tempfile.mkdtemp(prefix="tolvin-boot-")
+        return self
+
+    def __exit__(self, *exc):
+        shutil.rmtree(self.path, ignore_errors=True)
+
+    def file(self, name):
+        return os.path.join(self.path, name)
+
+    def copy_fixture(self, name, as_name=None):
+        target = self.file(as_name or name)
+        subprocess.run(["cp", "--sparse=always", os.path.join(env_path("TOLVIN_FIXTURES"), name), target],
+                       check=True)
+        return target
+
+
+def read_sectors(path, lba, count=1):
+    with open(path, "rb") as f:
+        f.seek(lba * SECTOR)
+        return f.read(count * SECTOR)
+
+
+def write_sectors(path, lba, data):
+    with open(path, "r+b") as f:
+        f.seek(lba * SECTOR)
+        f.write(data)
+
+
+def compose(disk, *settings, file=None, sector0_only=False):
+    """Lays out a loader image (see compose_image.cpp) and writes it to disk."""
+    cmd = [env_path("TOLVIN_E2E_COMPOSE"), disk]
+    if file:
+        cmd += ["--file", file]
+    if sector0_only:
+        cmd.append("--sector0-only")
+    cmd += list(settings)
+    subprocess.run(cmd, check=True)
+
+
+def payload_bytes(name="payload.bin"):
+    with open(os.path.join(env_path("TOLVIN_E2E_PAYLOADS"), name), "rb") as f:
+        return bytearray(f.read())
+
+
+def install_payload(disk, lba, ident, whole=False, sector=None):
+    """Puts the test payload into the sector at lba. Unless whole is set, the
+    sector's own bytes 0x03..0xFF and 0x1B8..0x1FD (a boot sector's parameter
+    block, a partition table) stay. ident: up to 8 characters, reported back.
+    Returns the sector as written."""
+    payload = payload_bytes()
+    base = bytearray(sector if sector is not None else read_sectors(disk, lba))
+    if whole:
+        base = bytearray(payload)
+    else:
+        base[0:3] = payload[0:3]
+        base[0x100:0x1B8] = payload[0x100:0x1B8]
+        base[0x1FE:0x200] = payload[0x1FE:0x200]
+    base[0x1B0:0x1B8] = ident.encode().ljust(8, b"_")[:8]
+    write_sectors(disk, lba, bytes(base))
+    return bytes(base)
+
+
+SHIM_NO_EXTENSIONS = 1
+SHIM_LOAD_FILE = 2
+SHIM_LOG = 4
+
+
+def make_floppy(path, options=0, file_bytes=b"", boot_sector=None):
+    """A 1.44 MB floppy image: the chain shim (or boot_sector) in sector 0,
+    file_bytes from sector 1 on."""
+    sector = bytearray(boot_sector if boot_sector is not None else payload_bytes("chain_shim.bin"))
+    count = (len(file_bytes) + SECTOR - 1) // SECTOR
+    if boot_sector is None:
+        sector[0x1F0] = options
+        sector[0x1F1] = count
+    with open(path, "wb") as f:
+        f.truncate(1474560)
+        f.write(bytes(sector))
+        f.write(file_bytes)
+    return path
+
+
+# --- the expected menu --------------------------------------------------------------------
+
+def header_of(image):
+    return {name: int.from_bytes(image[off:off + size], "little") for name, (off, size) in HEADER_FIELDS.items()}
+
+
+class MenuModel:
+    """The cells one DrawMenu puts on the screen, from the image as composed:
+    cells[(row, column)] = (code, glyph bytes or None for a plain space, attribute)."""
+
+    def __init__(self, image, selected=None, overrides=None):
+        h = header_of(image)
+        h.update(overrides or {})
+        self.header = h
+        n = min(max(h["itemCount"], 2), 9)
+        self.rows = n
+        x, y = h["menuX"], h["menuY"]
+        self.x, self.y = x, y
+        self.selected = selected if selected is not None else h["lastSelected"]
+        self.cells = {}
+        self.code = 0
+        self.drawn_row = 0
+
+        def record(offset, cell):
+            return bytes(image[offset + 16 * cell:offset + 16 * cell + 16]), image[offset + 0x1E0 + cell]
+
+        def put(column, row, glyph, colour, plain=False):
+            if self.code == 0x20:
+                self.code = 0x21
+            attribute = colour
+            if self.drawn_row == self.selected and 1 <= column - x <= 23:
+                attribute = highlight(attribute, h)
+            if plain:
+                self.cells[(row, column)] = (0x20, None, attribute)
+            else:
+                self.cells[(row, column)] = (self.code, glyph, attribute)
+                self.code = (self.code + 1) & 0xFF
+
+        for c in range(25):
+            put(x + c, y, *record(0x2000, c))
+        for r in range(1, n + 1):
+            self.drawn_row = r
+            self.code = 0x19
+            put(x, y + r, *record(0x2200, 0))
+            put(x + 24, y + r, *record(0x2200, 24))
+        self.code = 0x1B
+        for r in range(1, n + 1):
+            self.drawn_row = r
+            if r < n:
+                for c in range(23):
+                    put(x + 1 + c, y + r, *record(0x2800 + (r - 1) * 512, c))
+            else:
+                for c in range(19):
+                    put(x + 1 + c, y + r, *record(0x2200, 1 + c))
+                for c in range(4):
+                    put(x + 20 + c, y + r, None, 0, plain=True)
+        self.drawn_row = n + 1
+        for c in range(25):
+            put(x + c, y + n + 1, *record(0x2400, c))
+        self.font = {code: glyph for code, glyph, _ in self.cells.values() if glyph is not None}
+
+    def countdown_cells(self, image, seconds):
+        digits = 0x2600
+        colour = image[digits + 0x1E0]
+        row = self.y + self.selected
+        cells = {}
+        for i, d in enumerate((seconds // 10, seconds % 10)):
+            cells[(row, self.x + 26 + i)] = (0xFE + i, bytes(image[digits + 16 * d:digits + 16 * d + 16]), colour)
+        return cells
+
+
+def highlight(attribute, h):
+    mode = h["highlightMode"]
+    if mode == 0:
+        return attribute | 0x80
+    if mode == 1:
+        return attribute | h["highlightBackground"]
+    if mode == 2:
+        return h["highlightForeground"]
+    if mode == 3:
+        return h["highlightForeground"] | h["highlightBackground"]
+    return attribute
+
+
+def seconds_for_ticks(ticks):
+    q, r = divmod(ticks * 10, 182)
+    return q + (1 if r >= 91 else 0)
+
+
+# --- QEMU ---------------------------------------------------------------------------------
+
+class Qmp:
+    def __init__(self, path, timeout=10):
+        deadline = time.time() + timeout
+        while True:
+            try:
+                self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                self.sock.connect(path)
+                break
+            except OSError:
+                self.sock.close()
+                if time.time() > deadline:
+                    raise
+                time.sleep(0.02)
+        self.reader = self.sock.makefile("r")
+        self.reader.readline()  # greeting
+        self.execute("qmp_capabilities")
+
+    def execute(self, command, **arguments):
+        message = {"execute": command}
+        if arguments:
+            message["arguments"] = arguments
+        self.sock.sendall((json.dumps(message) + "\n").encode())
+        while True:
+            line = self.reader.readline()
+            if not line:
+                raise RuntimeError(f"QMP closed during {command}")
+            reply = json.loads(line)
+            if "return" in reply:
+                return reply["return"]
+            if "error" in reply:
+                raise RuntimeError(f"QMP {command}: {reply['error']}")
+
+    def close(self):
+        self.reader.close()
+        self.sock.close()
+
+
+class Machine:
+    """One QEMU run. disks: the loader's disk (drive 0x80), more disks after it.
+    floppy: a floppy image; boot: SeaBIOS boot order ('c' disk, 'a' floppy, 'ca' ...)."""
+
+    def __init__(self, work, disk, floppy=None, boot=None, cpu=None, extra_disks=()):
+        self.work = work
+        self.debug_log = work.file("debugcon.log")
+        self.qmp_path = work.file("qmp.sock")
+        self.cmd = ["qemu-system-i386", "-display", "none", "-nic", "none", "-machine", "pc", "-m", "32",
+                    "-cpu", cpu or os.environ.get("TOLVIN_E2E_CPU", "486"), "-no-reboot",
+                    "-debugcon", "file:" + self.debug_log,
+                    "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04",
+                    "-qmp", f"unix:{self.qmp_path},server=on,wait=off",
+                    "-drive", f"file={disk},format=raw,if=ide,index=0"]
+        for i, extra in enumerate(extra_disks, start=1):
+            self.cmd += ["-drive", f"file={extra},format=raw,if=ide,index={i}"]
+        if floppy:
+            self.cmd += ["-drive", f"file={floppy},format=raw,if=floppy,index=0"]
+        self.cmd += ["-boot", "order=" + (boot or ("a" if floppy else "c"))]
+        self.process = None
+        self.qmp = None
+        self.scratch = work.file("memory.bin")
+
+    def __enter__(self):
+        for path in (self.debug_log, self.qmp_path):
+            if os.path.exists(path):
+                os.remove(path)
+        self.process = subprocess.Popen(self.cmd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.PIPE)
+        self.qmp = Qmp(self.qmp_path)
+        return self
+
+    def __exit__(self, *exc):
+        if self.qmp:
+            try:
+                self.qmp.execute("quit")
+            except (RuntimeError, OSError):
+                pass
+            self.qmp.close()
+        try:
+            self.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        self.process.stderr.close()
+
+    # --- observation ---
+    def memory(self, address, size):
+        self.qmp.execute("pmemsave", val=address, size=size, filename=self.scratch)
+        with open(self.scratch, "rb") as f:
+            return f.read()
+
+    def text_memory(self):
+        return self.memory(TEXT_MEMORY, ROWS * COLUMNS * 2)
+
+    def screen_text(self):
+        """The 25 text rows as strings (character codes below 0x20 or above
+        0x7E shown as '.')."""
+        mem = self.text_memory()
+        rows = []
+        for r in range(ROWS):
+            chars = mem[r * 160:(r + 1) * 160:2]
+            rows.append("".join(chr(c) if 0x20 <= c < 0x7F else "." for c in chars))
+        return rows
+
+    def screen_contains(self, text):
+        return any(text in row for row in self.screen_text())
+
+    def screendump(self):
+        """(width, height, RGB bytes) of the screen."""
+        path = self.work.file("screen.ppm")
+        self.qmp.execute("screendump", filename=path)
+        with open(path, "rb") as f:
+            data = f.read()
+        match = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+        width, height = int(match.group(1)), int(match.group(2))
+        return width, height, data[match.end():]
+
+    def debug_output(self):
+        try:
+            with open(self.debug_log, "rb") as f:
+                return f.read().decode("latin-1")
+        except FileNotFoundError:
+            return ""
+
+    def send_key(self, *qcodes, hold_ms=50):
+        keys = [{"type": "qcode", "data": q} for q in qcodes]
+        self.qmp.execute("send-key", keys=keys, **{"hold-time": hold_ms})
+        time.sleep(0.05)
+
+    # --- waiting ---
+    def wait_for(self, predicate, timeout=15, what="condition"):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            value = predicate()
+            if value:
+                return value
+            if self.process.poll() is not None:
+                raise AssertionError(f"QEMU ended while waiting for {what}: {self.debug_output()!r}")
+            time.sleep(0.05)
+        raise AssertionError(f"timed out waiting for {what}; screen: {self.screen_text()}; "
+                             f"debug port: {self.debug_output()!r}")
+
+    def menu_hooked(self):
+        """True while the loader's tick hook is installed: the INT 1Ch vector
+        points into the loader's auxiliary code."""
+        offset, segment = struct.unpack("<HH", self.memory(INT1C_VECTOR, 4))
+        return segment == 0 and AUX_CODE_START <= offset < AUX_CODE_END
+
+    def wait_menu(self, model=None, timeout=15):
+        """Waits for the menu cycle to start (tick hook installed) and, given a
+        MenuModel, until all of its cells carry their codes."""
+        self.wait_for(self.menu_hooked, timeout, "the menu's tick hook")
+        if model is not None:
+            self.wait_for(lambda: self.cells_match_codes(model.cells), timeout, "the menu drawn")
+
+    def cells_match_codes(self, cells):
+        mem = self.text_memory()
+        return all(mem[(r * COLUMNS + c) * 2] == code for (r, c), (code, _, _) in cells.items())
+
+    def wait_text(self, text, timeout=15):
+        return self.wait_for(lambda: self.screen_contains(text), timeout, repr(text))
+
+    def wait_payload(self, timeout=15):
+        """The payload's report as a dict: id (str) and registers (int)."""
+        line = self.wait_for(lambda: _payload_line(self.debug_output()), timeout, "the payload's report")
+        return parse_payload(line)
+
+    def payload_reported(self):
+        return _payload_line(self.debug_output()) is not None
+
+    def disk_calls(self):
+        """The shim's log of INT 13h calls for drive 0x80 after it handed over:
+        a list of (function, lba or None)."""
+        out = self.debug_output()
+        if "SHIM GO\n" in out:
+            out = out.split("SHIM GO\n", 1)[1]
+        calls = []
+        for m in re.finditer(r"i13 ax=([0-9A-F]{4})(?: lba=([0-9A-F]{8}))?", out):
+            calls.append((int(m.group(1), 16) >> 8, int(m.group(2), 16) if m.group(2) else None))
+        return calls
+
+
+def _payload_line(text):
+    m = re.search(r"PAYLOAD id=[^\n]*\n", text)
+    return m.group(0) if m else None
+
+
+def parse_payload(line):
+    m = re.match(r"PAYLOAD id=(.{8})(.*)", line)
+    report = {"id": m.group(1).rstrip("_")}
+    for name, value in re.findall(r" (\w\w)=([0-9A-F]{4})", m.group(2)):
+        report[name] = int(value, 16)
+    return report
+
+
+# --- pixels -------------------------------------------------------------------------------
+
+def cell_pixel_errors(screen, cells, blink_mode=False):
+    """Compares the first 8 pixel columns of each given cell with its glyph and
+    attribute; returns a list of (row, column, description) for mismatches."""
+    width, height, rgb = screen
+    errors = []
+    for (row, column), (_, glyph, attribute) in sorted(cells.items()):
+        fg = PALETTE[attribute & 0x0F]
+        bg = PALETTE[(attribute >> 4) & 0x07]
+        for y in range(CELL_HEIGHT):
+            bits = glyph[y] if glyph is not None else 0
+            for x in range(8):
+                lit = bool(bits & (0x80 >> x))
+                if blink_mode and lit and attribute & 0x80:
+                    continue  # blinking: either phase is right
+                expected = fg if lit else bg
+                px = column * CELL_WIDTH + x
+                py = row * CELL_HEIGHT + y
+                offset = (py * width + px) * 3
+                actual = tuple(rgb[offset:offset + 3])
+                if actual != expected:
+                    errors.append((row, column, f"pixel ({x},{y}) {actual} != {expected}"))
+                    break
+            else:
+                continue
+            break
+    return errors
