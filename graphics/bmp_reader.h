@@ -23,4 +23,7 @@ inline constexpr std::uint64_t kMaxBmpPixels = 4096ull * 4096ull;
 // Null when the data is not a bitmap this reader takes; error says why.
 std::unique_ptr<RasterCanvas> DecodeBmp(const std::uint8_t* data, std::size_t size, std::string& error);
 
+// Reads and decodes a BMP file; null with the reason (naming the file) on failure.
+std::unique_ptr<RasterCanvas> LoadBmpFile(const std::string& path, std::string& error);
+
 }  // namespace tolvin

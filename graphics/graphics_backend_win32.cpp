@@ -1,6 +1,11 @@
 #include <windows.h>
 
+#include <cstdint>
+#include <fstream>
+
+#include "common/le_bytes.h"
 #include "disk/sector_device.h"
+#include "graphics/bmp_reader.h"
 #include "graphics/gdi_canvas_win32.h"
 #include "graphics/graphics_backend.h"
 
@@ -8,12 +13,30 @@ namespace tolvin {
 
 std::unique_ptr<Canvas> CreateSurface(int width, int height) { return GdiCanvas::Create(width, height); }
 
+namespace {
+
+// True for a bitmap file whose rows are stored from the top (negative height).
+bool IsTopDownBmp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::uint8_t head[26] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+    return head[0] == 'B' && head[1] == 'M' && GetLe32(head + 14) >= 40 && (head[25] & 0x80) != 0;
+}
+
+}  // namespace
+
 std::unique_ptr<Canvas> LoadPictureFile(const std::string& path, std::string& error) {
+    // Wine's LoadImageA gives top-down bitmaps black pixels or refuses them.
+    if (IsTopDownBmp(path)) return LoadBmpFile(path, error);
     // A DIB section keeps the file's own colours whatever the screen's depth.
     HANDLE loaded = LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
     if (!loaded) {
         const DWORD code = GetLastError();
-        error = "cannot load " + path + (code ? ": " + SystemErrorText(code) : std::string(": not a bitmap"));
+        // Some system loaders refuse layouts that are valid bitmaps (Wine's
+        // takes no top-down rows); the portable reader takes those.
+        std::string why;
+        if (auto picture = LoadBmpFile(path, why)) return picture;
+        error = "cannot load " + path + (code ? ": " + SystemErrorText(code) : ": " + why);
         return nullptr;
     }
     HBITMAP bitmap = static_cast<HBITMAP>(loaded);

@@ -1,0 +1,202 @@
+#include "graphics/bmp_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "graphics/graphics_backend.h"
+#include "tests/support/temp_file.h"
+
+namespace tolvin {
+namespace {
+
+constexpr Rgb kRed = MakeRgb(255, 0, 0);
+constexpr Rgb kGreen = MakeRgb(0, 255, 0);
+constexpr Rgb kBlue = MakeRgb(0, 0, 255);
+constexpr Rgb kWhite = MakeRgb(255, 255, 255);
+constexpr Rgb kGray = MakeRgb(128, 128, 128);
+
+void Put16(std::vector<std::uint8_t>& b, std::uint32_t v) {
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
+    Put16(b, v & 0xFFFF);
+    Put16(b, v >> 16);
+}
+
+struct BmpSpec {
+    std::int32_t width = 0;
+    std::int32_t height = 0;   // negative: rows from the top
+    unsigned bits = 0;
+    std::uint32_t compression = 0;
+    std::uint32_t headerBytes = 40;            // 12, 40, 108 or 124
+    std::vector<Rgb> palette;
+    std::vector<std::uint32_t> masks;          // red, green, blue (bitfields)
+    std::vector<std::uint8_t> pixels;          // as stored, rows padded by the caller
+};
+
+std::vector<std::uint8_t> MakeBmp(const BmpSpec& s) {
+    std::vector<std::uint8_t> header;
+    Put32(header, s.headerBytes);
+    if (s.headerBytes == 12) {
+        Put16(header, static_cast<std::uint32_t>(s.width));
+        Put16(header, static_cast<std::uint32_t>(s.height));
+        Put16(header, 1);
+        Put16(header, s.bits);
+    } else {
+        Put32(header, static_cast<std::uint32_t>(s.width));
+        Put32(header, static_cast<std::uint32_t>(s.height));
+        Put16(header, 1);
+        Put16(header, s.bits);
+        Put32(header, s.compression);
+        Put32(header, static_cast<std::uint32_t>(s.pixels.size()));
+        Put32(header, 2835);
+        Put32(header, 2835);
+        Put32(header, static_cast<std::uint32_t>(s.palette.size()));
+        Put32(header, 0);
+        if (s.headerBytes > 40) {
+            for (std::size_t i = 0; i < 3; ++i) Put32(header, i < s.masks.size() ? s.masks[i] : 0);
+            while (header.size() < s.headerBytes) header.push_back(0);
+        } else {
+            for (std::uint32_t m : s.masks) Put32(header, m);   // after the 40-byte header
+        }
+    }
+    for (Rgb c : s.palette) {
+        header.push_back(BlueOf(c));
+        header.push_back(GreenOf(c));
+        header.push_back(RedOf(c));
+        if (s.headerBytes != 12) header.push_back(0);
+    }
+    std::vector<std::uint8_t> file = {'B', 'M'};
+    Put32(file, static_cast<std::uint32_t>(14 + header.size() + s.pixels.size()));
+    Put32(file, 0);
+    Put32(file, static_cast<std::uint32_t>(14 + header.size()));
+    file.insert(file.end(), header.begin(), header.end());
+    file.insert(file.end(), s.pixels.begin(), s.pixels.end());
+    return file;
+}
+
+using Pixels = std::vector<std::vector<Rgb>>;   // rows from the top
+
+struct Case {
+    const char* what;
+    BmpSpec spec;
+    Pixels expected;
+};
+
+// Two rows of three pixels, stored bottom-up unless the height is negative.
+std::vector<Case> Cases() {
+    const std::vector<Rgb> palette4 = {kBlack, kRed, kGreen, kBlue, kWhite, kGray};
+    return {
+        {"1 bit", {3, 2, 1, 0, 40, {kBlack, kWhite}, {}, {0xA0, 0, 0, 0, 0x40, 0, 0, 0}},
+         {{kBlack, kWhite, kBlack}, {kWhite, kBlack, kWhite}}},
+        {"4 bits, odd width", {3, 2, 4, 0, 40, palette4, {}, {0x12, 0x30, 0, 0, 0x45, 0x10, 0, 0}},
+         {{kWhite, kGray, kRed}, {kRed, kGreen, kBlue}}},
+        {"8 bits, short palette", {3, 2, 8, 0, 40, {kBlack, kRed, kGreen}, {}, {2, 1, 0, 0, 1, 9, 2, 0}},
+         {{kRed, kBlack, kGreen}, {kGreen, kRed, kBlack}}},   // index 9 lies past the palette: black
+        {"8 bits, core header", {3, 2, 8, 0, 12, std::vector<Rgb>(256, kBlue), {}, {0, 0, 0, 0, 0, 0, 0, 0}},
+         {{kBlue, kBlue, kBlue}, {kBlue, kBlue, kBlue}}},
+        {"24 bits, top-down", {3, -2, 24, 0, 40, {}, {},
+                               {0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0,
+                                128, 128, 128, 255, 255, 255, 0, 0, 0, 0, 0, 0}},
+         {{kRed, kGreen, kBlue}, {kGray, kWhite, kBlack}}},
+        {"32 bits", {3, 2, 32, 0, 40, {}, {}, {0, 0, 255, 0, 0, 0, 0, 0, 255, 255, 255, 0,
+                                             255, 0, 0, 0, 0, 255, 0, 0, 128, 128, 128, 0}},
+         {{kBlue, kGreen, kGray}, {kRed, kBlack, kWhite}}},
+        {"16 bits 5-5-5", {3, 2, 16, 0, 40, {}, {}, {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0, 0,
+                                                   0xFF, 0x7F, 0x00, 0x00, 0x00, 0x7C, 0, 0}},
+         {{kWhite, kBlack, kRed}, {kRed, kGreen, kBlue}}},
+        {"16 bits 5-6-5 bitfields", {3, 2, 16, 3, 40, {}, {0xF800, 0x07E0, 0x001F},
+                                     {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0}},
+         {{kWhite, kBlack, kBlack}, {kRed, kGreen, kBlue}}},
+        {"32 bits bitfields, v5 header", {3, 2, 32, 3, 124, {}, {0x0000FF00, 0x00FF0000, 0xFF000000},
+                                          {0, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF,
+                                           0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}},
+         {{kWhite, kBlack, kBlack}, {kRed, kGreen, kBlue}}},
+        {"RLE8: runs, literals, end of line, delta",
+         {3, 2, 8, 1, 40, {kBlack, kRed, kGreen, kBlue}, {},
+          {2, 1, 0, 0,          // bottom row: two red, end of line
+           0, 3, 3, 2, 3, 0,    // top row: literal blue green blue (padded)
+           0, 1}},
+         {{kBlue, kGreen, kBlue}, {kRed, kRed, kBlack}}},
+        {"RLE8 delta skips pixels", {3, 2, 8, 1, 40, {kGray, kRed}, {}, {0, 2, 2, 1, 1, 1, 0, 1}},
+         {{kGray, kGray, kRed}, {kGray, kGray, kGray}}},
+        {"RLE4", {3, 2, 4, 2, 40, palette4, {}, {3, 0x12, 0, 0, 0, 3, 0x45, 0x10, 0, 1}},
+         {{kWhite, kGray, kRed}, {kRed, kGreen, kRed}}},
+    };
+}
+
+void ExpectPixels(const Canvas& c, const Pixels& expected) {
+    ASSERT_EQ(c.Height(), static_cast<int>(expected.size()));
+    ASSERT_EQ(c.Width(), static_cast<int>(expected[0].size()));
+    for (std::size_t y = 0; y < expected.size(); ++y)
+        for (std::size_t x = 0; x < expected[y].size(); ++x)
+            EXPECT_EQ(c.GetPixel(static_cast<int>(x), static_cast<int>(y)), expected[y][x]) << x << "," << y;
+}
+
+TEST(DecodeBmp, ReadsEveryDepthAndLayout) {
+    for (const Case& k : Cases()) {
+        SCOPED_TRACE(k.what);
+        const auto bytes = MakeBmp(k.spec);
+        std::string error;
+        auto canvas = DecodeBmp(bytes.data(), bytes.size(), error);
+        ASSERT_TRUE(canvas) << error;
+        ExpectPixels(*canvas, k.expected);
+    }
+}
+
+// The platform's loader (LoadImageA on Windows) gives the same pixels.
+TEST(LoadPictureFile, GivesWhatTheReaderGives) {
+    for (const Case& k : Cases()) {
+        if (k.spec.compression == 1 || k.spec.compression == 2) continue;   // RLE: skipped pixels differ by loader
+        SCOPED_TRACE(k.what);
+        test::TempFile file("tolvin-picture");
+        file.Write(MakeBmp(k.spec));
+        std::string error;
+        auto canvas = LoadPictureFile(file.path(), error);
+        ASSERT_TRUE(canvas) << error;
+        ExpectPixels(*canvas, k.expected);
+    }
+    test::TempFile missing("tolvin-missing");
+    std::string error;
+    EXPECT_FALSE(LoadPictureFile(missing.path(), error));
+    EXPECT_NE(error.find(missing.path()), std::string::npos) << error;
+}
+
+TEST(DecodeBmp, RefusesBrokenFilesWithAReason) {
+    const BmpSpec good{3, 2, 24, 0, 40, {}, {}, std::vector<std::uint8_t>(24, 0)};
+    auto with = [&](auto change) {
+        BmpSpec s = good;
+        change(s);
+        return MakeBmp(s);
+    };
+    struct Refusal {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    };
+    const std::vector<std::uint8_t> whole = MakeBmp(good);
+    std::vector<Refusal> refusals = {
+        {"empty", {}},
+        {"not BM", {'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 0, 0}},
+        {"header cut", std::vector<std::uint8_t>(whole.begin(), whole.begin() + 30)},
+        {"pixels cut", std::vector<std::uint8_t>(whole.begin(), whole.end() - 1)},
+        {"zero width", with([](BmpSpec& s) { s.width = 0; })},
+        {"huge", with([](BmpSpec& s) { s.width = 100000; s.height = 100000; })},
+        {"2 bits", with([](BmpSpec& s) { s.bits = 2; })},
+        {"bitfields on 24 bits", with([](BmpSpec& s) { s.compression = 3; s.masks = {0xFF, 0xFF00, 0xFF0000}; })},
+        {"JPEG inside", with([](BmpSpec& s) { s.compression = 4; })},
+        {"RLE8 without end", with([](BmpSpec& s) { s.bits = 8; s.compression = 1; s.palette = {kRed}; s.pixels = {2, 0}; })},
+        {"RLE4 on 8 bits", with([](BmpSpec& s) { s.bits = 8; s.compression = 2; s.palette = {kRed}; })},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.what);
+        std::string error;
+        EXPECT_FALSE(DecodeBmp(r.bytes.data(), r.bytes.size(), error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+}  // namespace
+}  // namespace tolvin
