@@ -22,9 +22,12 @@ the WenQuanYi bitmap song face (Chinese) and are kept here as pixel rows, so
 the output does not depend on the fonts installed. Running the script again
 gives the same bytes.
 
-usage: make_default_pictures.py [OUTDIR] [--png DIR]
-  OUTDIR  where the .bmp files go (default: resources/ of this repository)
-  --png   also write each picture enlarged four times as PNG, for looking at
+usage: make_default_pictures.py [OUTDIR] [--png DIR] [--check]
+  OUTDIR   where the .bmp files go (default: resources/ of this repository)
+  --png    also write each picture enlarged four times as PNG, for looking at,
+           with a second PNG of how the boot screen shows it
+  --check  write nothing; fail when the files in OUTDIR differ from what this
+           script makes
 """
 import os
 import struct
@@ -706,18 +709,32 @@ def png_bytes(pic, scale):
 
 def main(argv):
     args = list(argv)
+    check = "--check" in args
+    if check:
+        args.remove("--check")
     png_dir = None
     if "--png" in args:
         i = args.index("--png")
         png_dir = args[i + 1]
         del args[i:i + 2]
     out_dir = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
-    os.makedirs(out_dir, exist_ok=True)
+    if not check:
+        os.makedirs(out_dir, exist_ok=True)
+    stale = []
     for language in ("1033", "2052"):
         for number in (101, 102):
             pic = make_picture(number, language)
             name = "bitmap%d_%s" % (number, language)
-            with open(os.path.join(out_dir, name + ".bmp"), "wb") as f:
+            path = os.path.join(out_dir, name + ".bmp")
+            if check:
+                try:
+                    with open(path, "rb") as f:
+                        if f.read() != bmp_bytes(pic):
+                            stale.append(path)
+                except FileNotFoundError:
+                    stale.append(path)
+                continue
+            with open(path, "wb") as f:
                 f.write(bmp_bytes(pic))
             if png_dir:
                 os.makedirs(png_dir, exist_ok=True)
@@ -725,7 +742,11 @@ def main(argv):
                     f.write(png_bytes(pic, 4))
                 with open(os.path.join(png_dir, name + "_boot.png"), "wb") as f:
                     f.write(png_bytes(as_at_boot(pic), 4))
+    if stale:
+        print("not what make_default_pictures.py makes: " + ", ".join(stale), file=sys.stderr)
+        return 1
+    return 0
 
 
 if __name__ == "__main__":
-    main(sys.argv[1:])
+    sys.exit(main(sys.argv[1:]))

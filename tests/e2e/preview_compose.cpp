@@ -1,0 +1,68 @@
+// Lays out a loader image with the default menu for the preview cross-check:
+// the shipped loader code and digit glyphs, the rows of default picture 101
+// and the given item texts rendered into cells, exactly as the configurator
+// composes them. The highlight is off and the countdown stopped, so that the
+// boot screen shows the composed cells unchanged.
+//
+//   tolvin_preview_compose DISK IMAGE_FILE TEXT...
+//
+// The disk's own signature and partition table are copied into sector 0; the
+// image is written where PlanPlacement puts it and saved whole to IMAGE_FILE.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "boot/blobs.h"
+#include "disk/sector_device.h"
+#include "tests/support/menu_image.h"
+
+namespace {
+
+using namespace tolvin;
+
+[[noreturn]] void Fail(const std::string& text) {
+    std::fprintf(stderr, "tolvin_preview_compose: %s\n", text.c_str());
+    std::exit(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4 || argc > 3 + static_cast<int>(kMaxOsEntries))
+        Fail("usage: tolvin_preview_compose DISK IMAGE_FILE TEXT... (1 to 8 texts)");
+    const std::string diskPath = argv[1];
+    const std::string filePath = argv[2];
+    const std::vector<std::string> texts(argv + 3, argv + argc);
+
+    static LoaderImage image;
+    const auto code = LoaderCodeBlob();
+    std::memcpy(image.bytes(), code.data(), code.size());
+    const auto digits = DigitGlyphsBlob();
+    std::memcpy(&image.digits, digits.data(), digits.size());
+    PreviewCanvas canvas;
+    if (!test::ComposeDefaultMenu(image, texts, canvas)) Fail("cannot compose the default menu");
+    DestroyPreviewCanvas(canvas);
+    LoaderHeader& h = image.sector0.header;
+    h.highlightMode = kHighlightNone;
+    h.autoBoot = 0;
+
+    IoStatus status;
+    auto disk = OpenSectorFile(diskPath, status);
+    if (!disk) Fail("cannot open " + diskPath + ": " + status.systemText);
+    std::vector<std::uint8_t> sector(kImageSectorBytes);
+    if (!disk->Read(0, sector.data(), 1)) Fail("cannot read sector 0 of " + diskPath);
+    std::memcpy(&image.sector0.mbrTail, sector.data() + offsetof(LoaderBootSector, mbrTail), sizeof(MbrTail));
+
+    const auto runs = PlanPlacement(h.auxLba.get(), h.itemCount, kImageSectorBytes);
+    if (!runs) Fail("no placement for the image");
+    for (const PlacementRun& run : *runs)
+        if (!disk->Write(run.lba, image.bytes() + run.imageOffset, run.sectorCount))
+            Fail("cannot write the image to " + diskPath);
+    std::ofstream out(filePath, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(image.bytes()), ImageLength(h.itemCount));
+    if (!out) Fail("cannot write " + filePath);
+    return 0;
+}
