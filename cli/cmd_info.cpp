@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <string>
 
+#include "boot/blobs.h"
 #include "cli/command.h"
 #include "config/installed_image.h"
+#include "graphics/png_writer.h"
 
 namespace tolvin::cli {
 
@@ -90,9 +92,27 @@ void PrintEntries(const InstalledImage& image, const LoaderHeader& h) {
     }
 }
 
+// The boot programs embedded in this build: resource id, size and CRC-32.
+int PrintBlobs() {
+    struct Blob {
+        int resource;
+        const char* name;
+        std::span<const std::uint8_t> bytes;
+    };
+    const Blob blobs[] = {{900, "loader code", LoaderCodeBlob()},
+                          {901, "digit glyphs", DigitGlyphsBlob()},
+                          {902, "conventional MBR", ConventionalMbrBlob()}};
+    for (const Blob& blob : blobs) {
+        std::printf("%d  %-17s %5zu bytes  crc32 %08X\n", blob.resource, blob.name, blob.bytes.size(),
+                    static_cast<unsigned>(Crc32(blob.bytes.data(), blob.bytes.size())));
+    }
+    return kExitOk;
+}
+
 int RunInfo(const std::vector<std::string>& args) {
+    if (args.size() == 1 && args[0] == "--blobs") return PrintBlobs();
     if (args.size() != 1) {
-        PrintError("usage: tolvin info FILE|DEVICE");
+        PrintError("usage: tolvin info FILE|DEVICE | tolvin info --blobs");
         return kExitUsage;
     }
     const std::string& path = args[0];
@@ -139,8 +159,10 @@ int RunInfo(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
-const CommandRegistration kInfo{{"info", "info FILE|DEVICE",
-                                 "show the loader installed in sector 0, its settings and entries", &RunInfo}};
+const CommandRegistration kInfo{{"info", "info FILE|DEVICE | info --blobs",
+                                 "show the loader installed in sector 0, its settings and entries; "
+                                 "--blobs: the embedded boot programs",
+                                 &RunInfo}};
 
 }  // namespace
 

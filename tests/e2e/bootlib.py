@@ -466,3 +466,30 @@ def cell_pixel_errors(screen, cells, blink_mode=False):
                 continue
             break
     return errors
+
+
+# --- partition tables on disk ---------------------------------------------------------------
+
+def table_entry(sector, slot):
+    """(status, type, start) of entry slot of a sector's partition table."""
+    e = sector[0x1BE + 16 * slot:0x1BE + 16 * slot + 16]
+    return e[0], e[4], struct.unpack_from("<I", e, 8)[0]
+
+
+def set_table_entry(disk, lba, slot, status=None, type_=None, start=None):
+    sector = bytearray(read_sectors(disk, lba))
+    base = 0x1BE + 16 * slot
+    if status is not None:
+        sector[base] = status
+    if type_ is not None:
+        sector[base + 4] = type_
+    if start is not None:
+        struct.pack_into("<I", sector, base + 8, start)
+    write_sectors(disk, lba, bytes(sector))
+
+
+def payload_sector(ident):
+    """A whole sector holding the payload with its id."""
+    sector = payload_bytes()
+    sector[0x1B0:0x1B8] = ident.encode().ljust(8, b"_")[:8]
+    return bytes(sector)
