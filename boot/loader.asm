@@ -259,6 +259,7 @@ bootErrorText:  db 13, 10, "Boot error, press any key.", 0
 %include "menu.inc"
 %include "actions.inc"
 %include "partitions.inc"
+%include "fileload.inc"
 
 AUX_CODE_END:
         times IMG_SIGNATURE_COPY - ($ - $$) db 0    ; fails to assemble if the code outgrows its room
