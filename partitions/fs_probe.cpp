@@ -38,7 +38,7 @@ constexpr std::size_t kMinSectorBuffer = 512;
 
 // The text of at most n bytes at offset k (ending early at a zero byte)
 // equals literal, letter case aside.
-bool TextIs(const std::vector<std::uint8_t>& sector, std::size_t k, std::size_t n, std::string_view literal) {
+bool TextIs(const std::uint8_t* sector, std::size_t k, std::size_t n, std::string_view literal) {
     std::size_t length = 0;
     while (length < n && sector[k + length] != 0) ++length;
     if (length != literal.size()) return false;
@@ -69,20 +69,21 @@ ProbeResult ProbeFileSystem(DiskIo& io, std::uint32_t startLba, std::uint32_t ty
     std::vector<std::uint8_t> sector = SectorBuffer(io);
     if (!ReadSectors(io, startLba, sector.data(), 1)) return passThrough;
 
-    const bool shortJump = sector[kJumpOpcode] == kShortJump;
-    if (TextIs(sector, kOemName, 4, "NTFS")) return shortJump ? ProbeResult{kProbeNtfs} : passThrough;
-    if (TextIs(sector, kOemName, 5, "ExFAT")) return shortJump ? ProbeResult{kProbeExfat} : passThrough;
-    if (TextIs(sector, kFat32TypeText, 5, "FAT32")) {
+    const std::uint8_t* boot = sector.data();
+    const bool shortJump = boot[kJumpOpcode] == kShortJump;
+    if (TextIs(boot, kOemName, 4, "NTFS")) return shortJump ? ProbeResult{kProbeNtfs} : passThrough;
+    if (TextIs(boot, kOemName, 5, "ExFAT")) return shortJump ? ProbeResult{kProbeExfat} : passThrough;
+    if (TextIs(boot, kFat32TypeText, 5, "FAT32")) {
         const std::uint64_t end = std::uint64_t{startLba} + GetLe32(&sector[kTotalSectors32]);
         return {startLba > kChsLimitSectors || end > kChsLimitSectors ? kProbeFat32Lba : kProbeFat32Chs};
     }
-    if (TextIs(sector, kFat16TypeText, 5, "FAT16")) {
+    if (TextIs(boot, kFat16TypeText, 5, "FAT16")) {
         std::uint32_t total = GetLe32(&sector[kTotalSectors32]);
         if (total == 0) total = GetLe16(&sector[kTotalSectors16]);
         if (total <= 65536) return {kProbeFat16Small};
         return {total <= kChsLimitSectors ? kProbeFat16 : kProbeFat16Lba};
     }
-    if (TextIs(sector, kFat16TypeText, 5, "FAT12")) return {kProbeFat12};
+    if (TextIs(boot, kFat16TypeText, 5, "FAT12")) return {kProbeFat12};
 
     const std::uint32_t sectorBytes = std::max<std::uint32_t>(io.disk.bytesPerSector, kMinSectorBuffer);
     const std::uint32_t superblockSector = kSuperblockByte / sectorBytes;
@@ -91,6 +92,10 @@ ProbeResult ProbeFileSystem(DiskIo& io, std::uint32_t startLba, std::uint32_t ty
     if (!ReadSectors(io, std::uint64_t{startLba} + superblockSector, sector.data(), 1)) return passThrough;
     if (GetLe16(&superblock[kExtMagic]) == kExtMagicValue) return {kProbeExt, true, ExtVariantOf(superblock)};
     return passThrough;
+}
+
+bool IsNtfsBootSector(const std::uint8_t* sector) {
+    return sector[kJumpOpcode] == kShortJump && TextIs(sector, kOemName, 4, "NTFS");
 }
 
 FsKind KindOfProbe(const ProbeResult& probe) {

@@ -55,6 +55,10 @@ FsKind ClassifyFileSystem(DiskIo& io, std::uint32_t startLba, std::uint32_t type
 // "0x%.2X" of the type byte for kind 0.
 FsKind FileSystemName(DiskIo& io, std::uint32_t startLba, std::uint32_t typeByte, std::string& name);
 
+// The boot sector of an NTFS volume as the probe recognises it: the OEM
+// name "NTFS" (any letter case) behind a short jump. sector holds 512 bytes.
+bool IsNtfsBootSector(const std::uint8_t* sector);
+
 // The kind a probe result stands for (the mapping behind ClassifyFileSystem).
 FsKind KindOfProbe(const ProbeResult& probe);
 

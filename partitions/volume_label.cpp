@@ -1,7 +1,6 @@
 #include "partitions/volume_label.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "common/le_bytes.h"
@@ -58,17 +57,6 @@ std::string LabelText(const std::uint8_t* field) {
     std::size_t length = 0;
     while (length < kLabelLength && field[length] != 0) ++length;
     return CutTrailingBlanks(std::string(reinterpret_cast<const char*>(field), length));
-}
-
-// The OEM name "NTFS" (any letter case) behind a short jump, as the probe
-// recognises an NTFS boot sector.
-bool IsNtfsBootSector(const std::uint8_t* boot) {
-    static const char kOemName[] = "ntfs";
-    if (boot[0] != 0xEB) return false;
-    for (std::size_t i = 0; i < 4; ++i) {
-        if (std::tolower(boot[3 + i]) != kOemName[i]) return false;
-    }
-    return true;
 }
 
 // Applies the update-sequence fix-ups of a multi-sector record in place:

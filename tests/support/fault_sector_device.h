@@ -66,10 +66,10 @@ public:
     IoStatus Read(std::uint64_t lba, void* buffer, std::uint32_t count) override {
         if (failOpen) return IoStatus::OpenFailure(errorCode, errorText);
         if (Touches(failReadsAt, lba, count)) {
-            if (shortTransfers) MoveHalf(lba, count, [&](std::vector<std::uint8_t>& all) {
-                if (inner_.Read(lba, all.data(), count))
-                    std::memcpy(buffer, all.data(), all.size() / 2);
-            });
+            if (shortTransfers) {
+                std::vector<std::uint8_t> all = Scratch(count);
+                if (inner_.Read(lba, all.data(), count)) std::memcpy(buffer, all.data(), all.size() / 2);
+            }
             return IoStatus::Failure(errorCode, errorText);
         }
         return inner_.Read(lba, buffer, count);
@@ -77,12 +77,13 @@ public:
     IoStatus Write(std::uint64_t lba, const void* buffer, std::uint32_t count) override {
         if (failOpen) return IoStatus::OpenFailure(errorCode, errorText);
         if (failAllWrites || Touches(failWritesAt, lba, count)) {
-            if (shortTransfers) MoveHalf(lba, count, [&](std::vector<std::uint8_t>& all) {
+            if (shortTransfers) {
+                std::vector<std::uint8_t> all = Scratch(count);
                 if (inner_.Read(lba, all.data(), count)) {
                     std::memcpy(all.data(), buffer, all.size() / 2);
                     inner_.Write(lba, all.data(), count);
                 }
-            });
+            }
             return IoStatus::Failure(errorCode, errorText);
         }
         return inner_.Write(lba, buffer, count);
@@ -93,10 +94,8 @@ private:
     static bool Touches(const std::set<std::uint64_t>& lbas, std::uint64_t lba, std::uint32_t count) {
         return std::any_of(lbas.begin(), lbas.end(), [&](std::uint64_t x) { return x >= lba && x - lba < count; });
     }
-    template <typename F>
-    void MoveHalf(std::uint64_t, std::uint32_t count, F f) {
-        std::vector<std::uint8_t> all(std::size_t{count} * inner_.Geometry().bytesPerSector);
-        f(all);
+    std::vector<std::uint8_t> Scratch(std::uint32_t count) const {
+        return std::vector<std::uint8_t>(std::size_t{count} * inner_.Geometry().bytesPerSector);
     }
     SectorDevice& inner_;
 };
