@@ -213,6 +213,12 @@ void PaintPreview(const PreviewCanvas& canvas, unsigned selectedItem, Canvas& ta
                     kPreviewMenuOffset + RowTop(selectedItem));
 }
 
+unsigned PreviewClickRow(int y, const LoaderHeader& header) {
+    if (y < kPreviewMenuOffset) return 0;   // no row above the menu, however the division rounds
+    const unsigned row = static_cast<unsigned>((y - kPreviewMenuOffset) / kCellHeight);
+    return row >= 1 && row < MenuItemCount(header) ? row : 0;
+}
+
 std::string StoredItemText(const MenuItemRecord& record) {
     const auto end = std::find(record.text.begin(), record.text.end(), '\0');
     return std::string(record.text.begin(), end);

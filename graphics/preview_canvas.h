@@ -97,6 +97,11 @@ void DrawHighlightSample(PreviewCanvas& canvas, const LoaderImage& image, const 
 // (24, 24) and the highlight sample laid over the selected item's cells.
 void PaintPreview(const PreviewCanvas& canvas, unsigned selectedItem, Canvas& target);
 
+// The item a click at height y of the preview control picks: 1 .. itemCount - 1,
+// or 0 for the title, the next-device row, the footer and anything above or
+// below the menu.
+unsigned PreviewClickRow(int y, const LoaderHeader& header);
+
 // The stored text of a record: up to its NUL, at most 32 bytes.
 std::string StoredItemText(const MenuItemRecord& record);
 

@@ -251,6 +251,17 @@ TEST_F(Composition, PreviewShowsTheMenuAndTheSampleOverTheSelection) {
         }
 }
 
+TEST(PreviewClickRow, PicksOnlyItemRows) {
+    LoaderHeader h{};
+    h.itemCount = 4;   // items 1..3, the next-device row at 4
+    struct Case {
+        int y;
+        unsigned row;
+    } cases[] = {{-20, 0}, {0, 0}, {8, 0}, {23, 0}, {24, 0}, {39, 0}, {40, 1}, {55, 1},
+                 {56, 2}, {87, 3}, {88, 0}, {103, 0}, {500, 0}};
+    for (const Case& k : cases) EXPECT_EQ(PreviewClickRow(k.y, h), k.row) << k.y;
+}
+
 TEST(DefaultPictures, AreFourSixteenColourPicturesOfTheMenuSize) {
     for (Language language : {Language::English, Language::SimplifiedChinese})
         for (int id : {kDefaultPicture1, kDefaultPicture2}) {
