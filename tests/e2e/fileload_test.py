@@ -1,7 +1,7 @@
 """Booting a file: the FAT16, FAT32 and NTFS readers under SeaBIOS.
 
 The disk is tests/fixtures/make-fileload.sh's fileload-disk.img: FAT16 in slot
-0, FAT32 in slot 1, NTFS in slot 2 (see that script for every file). A payload
+0, FAT32 in slot 1, NTFS in slots 2 and 3 (see that script for every file). A payload
 that arrives whole reports "TOLVIN-PAYLOAD <tag> at <address> OK" on port 0xE9
 (tests/e2e/fileload_payload.asm); a byte missing, doubled or out of order makes
 it report BAD.
@@ -14,7 +14,7 @@ import unittest
 
 from bootlib import BOOT_ERROR, Machine, Workdir, compose, env_path, make_floppy, SHIM_NO_EXTENSIONS
 
-FAT16, FAT32, NTFS = 0, 1, 2
+FAT16, FAT32, NTFS, NTFS_SMALL_CLUSTERS = 0, 1, 2, 3
 DISK = "fileload-disk.img"
 NO_SUCH_FILE = "No such file."
 BDA_EBDA_SEGMENT = 0x40E
@@ -122,9 +122,16 @@ class FileBootTest(unittest.TestCase):
         self.assertRegex(screen[0], r"^Booting from file \\BAD\\CORRUPT.BIN on partition 02Bad NTFS FILE!")
         self.assertEqual(screen[1].rstrip(), NO_SUCH_FILE)
 
-    def test_a_run_list_field_wider_than_four_bytes_is_a_boot_error(self):
-        screen = self.fail_and_return(NTFS, r"\BAD\RUN5.BIN", BOOT_ERROR)
-        self.assertNotIn(NO_SUCH_FILE, "\n".join(screen))
+    def test_data_the_reader_cannot_place_whole_is_a_boot_error(self):
+        cases = [  # partition, path
+            (NTFS, r"\BAD\RUN5.BIN"),                # a run-list field of 5 bytes
+            (NTFS, r"\BAD\MOVED.BIN"),               # the MFT record is not where a contiguous MFT has it
+            (NTFS_SMALL_CLUSTERS, r"\LIST.BIN"),      # the run list goes on in an extension record
+        ]
+        for partition, path in cases:
+            with self.subTest(path=path):
+                screen = self.fail_and_return(partition, path, BOOT_ERROR)
+                self.assertNotIn(NO_SUCH_FILE, "\n".join(screen))
 
     def test_a_file_larger_than_free_memory_stops_at_the_ebda(self):
         with Workdir() as w:
