@@ -117,10 +117,16 @@ class FileBootTest(unittest.TestCase):
                 screen = self.fail_and_return(partition, path, NO_SUCH_FILE)
                 self.assertNotIn(BOOT_ERROR, "\n".join(screen))
 
-    def test_a_damaged_mft_record_is_reported(self):
-        screen = self.fail_and_return(NTFS, r"\BAD\CORRUPT.BIN", NO_SUCH_FILE)
-        self.assertRegex(screen[0], r"^Booting from file \\BAD\\CORRUPT.BIN on partition 02Bad NTFS FILE!")
-        self.assertEqual(screen[1].rstrip(), NO_SUCH_FILE)
+    def test_damaged_ntfs_records_are_reported(self):
+        cases = [  # path, the report after the "Booting from" text
+            (r"\BAD\CORRUPT.BIN", "Bad NTFS FILE!"),
+            (r"\BADINDEX\E40.TXT", "Bad NTFS INDX!"),
+        ]
+        for path, report in cases:
+            with self.subTest(path=path):
+                screen = self.fail_and_return(NTFS, path, NO_SUCH_FILE)
+                self.assertEqual(screen[0].rstrip(), f"Booting from file {path} on partition 02{report}")
+                self.assertEqual(screen[1].rstrip(), NO_SUCH_FILE)
 
     def test_data_the_reader_cannot_place_whole_is_a_boot_error(self):
         cases = [  # partition, path
