@@ -144,7 +144,9 @@ std::vector<ListedDisk> ListSysfsDisks(const fs::path& sysRoot, const std::strin
         disk.sectors = size512 * kSysfsSectorBytes / disk.bytesPerSector;
         disk.busType = BusOf(dir);
         std::string vendor = ReadLine(device / "vendor");
-        if (vendor.rfind("0x", 0) == 0) vendor.clear();   // a PCI vendor number (virtio), not a name
+        // A PCI vendor number (virtio) is no name, and libata gives every
+        // ATA disk the vendor "ATA": its model text names the maker itself.
+        if (vendor.rfind("0x", 0) == 0 || CutTrailingBlanks(vendor) == "ATA") vendor.clear();
         disk.model = ModelText(vendor, ReadLine(device / "model"));
         disk.mountPoints = MountPointsOf(NamesOnDisk(dir, name), mounts);
         disk.line = FormatDiskLine(BusTypeName(disk.busType), disk.model,

@@ -80,7 +80,7 @@ TEST(SysfsDisks, OneLinePerDiskWithBusModelSizeAndMountPoints) {
     EXPECT_EQ(disks[0].line, "Unknown: WDC PC SN730 (476.9 GB)");
     EXPECT_EQ(disks[0].bytesPerSector, 4096u);
     EXPECT_EQ(disks[0].sectors, 1000215216ull / 8);
-    EXPECT_EQ(disks[1].line, "ATA: ATA     Samsung SSD 860 (465.8 GB, / /boot/efi)");
+    EXPECT_EQ(disks[1].line, "ATA: Samsung SSD 860 (465.8 GB, / /boot/efi)");
     EXPECT_EQ(disks[2].line, "USB: SanDisk Ultra (14.5 GB, /media/my stick)");
 }
 
