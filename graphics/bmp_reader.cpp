@@ -230,9 +230,14 @@ std::unique_ptr<RasterCanvas> DecodeBmp(const std::uint8_t* data, std::size_t si
     std::vector<Rgb> palette;
     if (info.bits <= 8) palette = ReadPalette(data, size, info);
     const std::size_t offset = GetLe32(data + 10);
+    const bool rle = info.compression == kRle4 || info.compression == kRle8;
+    const std::uint64_t stride = ((static_cast<std::uint64_t>(info.width) * info.bits + 31) / 32) * 4;
+    if (offset > size || (!rle && stride * static_cast<std::uint64_t>(info.height) > size - offset)) {
+        error = "the BMP pixel data is cut short";   // found before any room is made for the pixels
+        return nullptr;
+    }
     auto canvas = std::make_unique<RasterCanvas>(static_cast<int>(info.width), static_cast<int>(info.height));
-    const bool ok = (info.compression == kRle4 || info.compression == kRle8)
-                        ? DecodeRle(data, size, offset, info, palette, *canvas, error)
+    const bool ok = rle ? DecodeRle(data, size, offset, info, palette, *canvas, error)
                         : DecodeUncompressed(data, size, offset, info, palette, *canvas, error);
     if (!ok) return nullptr;
     return canvas;

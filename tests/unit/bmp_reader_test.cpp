@@ -198,5 +198,27 @@ TEST(DecodeBmp, RefusesBrokenFilesWithAReason) {
     }
 }
 
+// Every byte of every sample file set to a few values: the reader either
+// refuses the file or gives a picture, and never reads outside the data (the
+// sanitizer build checks that).
+TEST(DecodeBmp, SurvivesEveryOneByteCorruption) {
+    for (const Case& k : Cases()) {
+        const auto good = MakeBmp(k.spec);
+        for (std::size_t at = 0; at < good.size(); ++at)
+            for (std::uint8_t value : {0x00, 0x7F, 0x80, 0xFF}) {
+                auto bytes = good;
+                bytes[at] = value;
+                std::string error;
+                auto canvas = DecodeBmp(bytes.data(), bytes.size(), error);
+                if (canvas) {
+                    EXPECT_GT(canvas->Width(), 0);
+                    EXPECT_GT(canvas->Height(), 0);
+                } else {
+                    EXPECT_FALSE(error.empty());
+                }
+            }
+    }
+}
+
 }  // namespace
 }  // namespace tolvin
