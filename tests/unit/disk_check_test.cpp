@@ -153,6 +153,10 @@ TEST(DiskCommands, CheckPartitionsAndRebuild) {
     EXPECT_EQ(list.output.rfind(" 0:(FAT16,  16.0 MB, F16SMALL)\n 2:( NTFS,  16.0 MB, DATA)\n 3:( NTFS,", 0), 0u)
         << list.output;
 
+    auto list4k = test::RunCli({"partitions", "--sector-size", "4096", test::FixturePath("parts-4k.img")});
+    EXPECT_EQ(list4k.exitCode, 0) << list4k.output;
+    EXPECT_EQ(list4k.output, " 0:(FAT32, 160.0 MB, F32BIG)\n 1:( NTFS,  16.0 MB, NTFS4K)\n 2:( Ext4,   8.0 MB)\n");
+
     test::TempFile image;
     std::vector<std::uint8_t> bytes(64 * 512, 0xCC);
     OldSector0(bytes.data());
