@@ -125,9 +125,10 @@ relocated:                              ; from here on at 0000:0651
         ; Read the auxiliary part: ceil((0x3E00 - S) / S) sectors from auxLba
         ; to the memory that follows sector 0.
         mov cx, [HDR_BYTES_PER_SECTOR]
+        jcxz stage_error                ; no sector size
         mov ax, IMG_AUX_END
         sub ax, cx
-        jbe stage_error                 ; no sector size, or one that leaves no room
+        jbe stage_error                 ; a sector size that leaves no room
         xor dx, dx
         div cx
         neg dx                          ; CF = remainder left
@@ -161,8 +162,9 @@ stage_error:
 ; 0x80 from (to) the packet's buffer, in one attempt. With the extended
 ; services the whole 64-bit LBA is used (INT 13h 42h / 43h). Without them the
 ; low 32 bits are turned into CHS with the header's geometry (INT 13h 02h /
-; 03h); a request beyond cylinder 1023, with a nonzero upper LBA half, or
-; with a geometry of zero heads or sectors is refused without a BIOS call.
+; 03h), with the geometry masked to 8 bits of heads and 6 bits of sectors
+; per track; a request beyond cylinder 1023, with a nonzero upper LBA half,
+; or with zero heads or sectors is refused without a BIOS call.
 ; In:  the packet.  Out: CF clear on success.
 ; Clobbers: EAX, EBX, ECX, EDX, SI, BP.
 BootWriteSectors:
@@ -183,8 +185,9 @@ disk_request:
         mov bp, ax                      ; keep the function
         cmp dword [PKT_LBA + 4], 0
         jne .refuse
-        movzx ecx, word [HDR_SECTORS_PER_TRACK]
-        movzx ebx, word [HDR_HEADS]
+        movzx ecx, byte [HDR_SECTORS_PER_TRACK]
+        and cl, 0x3F                    ; masked here too: a boot restores the stored values
+        movzx ebx, byte [HDR_HEADS]     ; (low 8 bits)
         jecxz .refuse
         test bx, bx
         jz .refuse

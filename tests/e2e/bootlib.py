@@ -138,6 +138,7 @@ def install_payload(disk, lba, ident, whole=False, sector=None):
     return bytes(base)
 
 
+SHIM_OPTIONS = 0x1FC      # flags, then the count of file sectors
 SHIM_NO_EXTENSIONS = 1
 SHIM_LOAD_FILE = 2
 SHIM_LOG = 4
@@ -149,8 +150,8 @@ def make_floppy(path, options=0, file_bytes=b"", boot_sector=None):
     sector = bytearray(boot_sector if boot_sector is not None else payload_bytes("chain_shim.bin"))
     count = (len(file_bytes) + SECTOR - 1) // SECTOR
     if boot_sector is None:
-        sector[0x1F0] = options
-        sector[0x1F1] = count
+        sector[SHIM_OPTIONS] = options
+        sector[SHIM_OPTIONS + 1] = count
     with open(path, "wb") as f:
         f.truncate(1474560)
         f.write(bytes(sector))
@@ -417,6 +418,13 @@ class Machine:
     def payload_reported(self):
         return _payload_line(self.debug_output()) is not None
 
+    def disk_call_words(self):
+        """AX of every INT 13h call for drive 0x80 the shim saw after it handed over."""
+        out = self.debug_output()
+        if "SHIM GO\n" in out:
+            out = out.split("SHIM GO\n", 1)[1]
+        return [int(m.group(1), 16) for m in re.finditer(r"i13=([0-9A-F]{4})", out)]
+
     def disk_calls(self):
         """The shim's log of INT 13h calls for drive 0x80 after it handed over:
         a list of (function, lba or None)."""
@@ -424,7 +432,7 @@ class Machine:
         if "SHIM GO\n" in out:
             out = out.split("SHIM GO\n", 1)[1]
         calls = []
-        for m in re.finditer(r"i13 ax=([0-9A-F]{4})(?: lba=([0-9A-F]{8}))?", out):
+        for m in re.finditer(r"i13=([0-9A-F]{4})(?: @([0-9A-F]{8}))?", out):
             calls.append((int(m.group(1), 16) >> 8, int(m.group(2), 16) if m.group(2) else None))
         return calls
 

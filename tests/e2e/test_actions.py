@@ -287,18 +287,28 @@ class DiskWritesTest(unittest.TestCase):
             self.assertEqual(after[:0x31], before[:0x31])
             self.assertEqual(after[0x31], 2)
 
-    def test_next_device_row_and_whole_image_write_nothing(self):
-        with Workdir() as w:
-            disk = w.copy_fixture("boot-parts.img")
-            next_device = make_floppy(w.file("next.img"), boot_sector=payload_sector("NEXTDEV"))
-            compose(disk, "itemCount=3", "autoBoot=0", "defaultEntry=3", "lastSelected=1")
-            before = read_sectors(disk, 0, 64)
-            with Machine(w, disk, floppy=next_device, boot="ca") as m:
-                m.wait_menu()
-                m.send_key(ENTER)
-                report = m.wait_payload()
-            self.assertEqual((report["id"], report["dx"] & 0xFF), ("NEXTDEV", 0x00))
-            self.assertEqual(read_sectors(disk, 0, 64), before)
+    def test_next_device_row(self):
+        # The menu's last row calls INT 18h (here: the floppy boots) before anything is
+        # read or written; a stored itemCount outside 2..9 counts as the rows shown.
+        cases = [  # stored itemCount, starting row, what boots
+            (3, 3, "NEXTDEV"), (12, 9, "NEXTDEV"), (1, 1, "ROW1"),
+        ]
+        for item_count, row, expected in cases:
+            with self.subTest(itemCount=item_count, row=row), Workdir() as w:
+                disk = w.copy_fixture("boot-parts.img")
+                write_sectors(disk, RUN_LBA, payload_sector("ROW1"))
+                next_device = make_floppy(w.file("next.img"), boot_sector=payload_sector("NEXTDEV"))
+                compose(disk, f"itemCount={item_count}", "autoBoot=0", f"defaultEntry={row}", "lastSelected=1",
+                        "entry1.source=2", f"entry1.lba={RUN_LBA}", "entry1.sectorCount=1")
+                before = read_sectors(disk, 0, 64)
+                with Machine(w, disk, floppy=next_device, boot="ca") as m:
+                    m.wait_menu()
+                    m.send_key(ENTER)
+                    report = m.wait_payload()
+                self.assertEqual(report["id"], expected)
+                if expected == "NEXTDEV":
+                    self.assertEqual(report["dx"] & 0xFF, 0x00)
+                self.assertEqual(read_sectors(disk, 0, 64), before)
 
     def test_whole_image_loaded_by_another_loader(self):
         # The image file starts from a floppy: nothing is read for the loader's

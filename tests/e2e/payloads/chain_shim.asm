@@ -3,26 +3,26 @@
 ; loader sees of the BIOS.
 ;
 ; Options (bytes set by the test):
-;   0x1F0 flags
+;   0x1FC flags
 ;     bit 0  no extended services: INT 13h 41h..43h for drive 0x80 fail, and
 ;            CHS requests (02h, 03h) are served with a geometry of 255 heads
 ;            and 63 sectors per track, whatever the BIOS's own geometry is
 ;     bit 1  chain-load a file: floppy sectors 1..count go to 0000:7C00
 ;            (otherwise sector 0 of drive 0x80 goes there)
 ;     bit 2  report every INT 13h call for drive 0x80 on port 0xE9:
-;            "i13 ax=XXXX lba=XXXXXXXX" (lba for 42h/43h only)
-;   0x1F1 count of floppy sectors for bit 1
+;            "i13=XXXX @XXXXXXXX" (AX, and the LBA for 42h/43h only)
+;   0x1FD count of floppy sectors for bit 1
 ;
 ; Before the jump to 0000:7C00 (DL = 0x80) it prints "SHIM GO" and a line
-; feed on port 0xE9; a failed read prints "SHIM FAIL" and halts. The hook
+; feed on port 0xE9; a failed read halts without it. The hook
 ; lives in 1 KiB taken from the top of conventional memory (0000:0413).
 
         bits 16
         cpu 386
         org 0
 
-OPTIONS         equ 0x1F0
-COUNT           equ 0x1F1
+OPTIONS         equ 0x1FC
+COUNT           equ 0x1FD
 OPT_NO_EXT      equ 1
 OPT_LOAD_FILE   equ 2
 OPT_LOG         equ 4
@@ -31,6 +31,7 @@ DRIVE           equ 0x80
 HEADS           equ 255
 SECTORS         equ 63
 FLOPPY_SECTORS  equ 18                  ; 1.44 MB: 18 sectors, 2 heads
+HOOK_STACK_TOP  equ 0x400               ; the resident block is 1 KiB
 
 start:
         jmp 0x07C0:.go                  ; offsets from 0 from here on
@@ -90,9 +91,8 @@ resident:
         add bx, 512
         inc si
         mov ax, si
-        dec ax
         cmp al, [COUNT]
-        jb .floppy
+        jbe .floppy
         jmp .boot
 .sector0:
         mov ax, 0x0201
@@ -109,11 +109,8 @@ resident:
         mov dl, DRIVE
         jmp 0:0x7C00
 .fail:
-        mov si, text_fail
-        call print
-.halt:
         hlt
-        jmp .halt
+        jmp .fail
 
 ; print: NUL-terminated text at CS:SI to the debug port.
 print:
@@ -127,15 +124,22 @@ print:
         ret
 
 ; --- the resident INT 13h hook -------------------------------------------------------
+; Works on a stack of its own at the top of the resident block, so that it
+; adds nothing to the depth of the caller's (possibly small) stack.
 hook:
         cmp dl, DRIVE
         jne .chain
+        mov [cs:caller_ss], ss
+        mov [cs:caller_sp], sp
+        push cs
+        pop ss
+        mov sp, HOOK_STACK_TOP
         test byte [cs:OPTIONS], OPT_LOG
         jz .logged
         call log_call
 .logged:
         test byte [cs:OPTIONS], OPT_NO_EXT
-        jz .chain
+        jz .pass_on
         cmp ah, 0x41
         jb .not_ext
         cmp ah, 0x43
@@ -145,17 +149,17 @@ hook:
         je .chs
         cmp ah, 0x03
         je .chs
+.pass_on:
+        call caller_stack
 .chain:
         jmp far [cs:old13]
 .no_ext:
         mov ah, 0x01
         stc
-        sti
-        retf 2
+        jmp short .return
 
 .chs:                                   ; CHS with 255/63 -> one extended call
         push ds
-        push si
         push edi
         push esi
         push eax
@@ -192,12 +196,20 @@ hook:
         pop eax
         pop esi
         pop edi
-        pop si
         pop ds
         mov ah, [cs:result_ah]
         shr byte [cs:result_cf], 1      ; CF = the BIOS's
+.return:
+        call caller_stack
         sti
         retf 2
+
+; caller_stack: back to the caller's stack (keeps the flags).
+caller_stack:
+        pop word [cs:return_to]
+        mov ss, [cs:caller_ss]
+        mov sp, [cs:caller_sp]
+        jmp [cs:return_to]
 
 ; log_call: one line about the call in AX (and the packet at DS:SI for
 ; 42h/43h).  Clobbers: nothing.
@@ -210,7 +222,9 @@ log_call:
         mov bx, si                      ; and offset
         mov dx, ax                      ; DH = function
         mov si, text_call
+        push ax
         call print
+        pop ax
         call hex_word
         cmp dh, 0x42
         jb .end
@@ -252,10 +266,12 @@ hex_word:
         ret
 
 text_go:        db "SHIM GO", 10, 0
-text_fail:      db "SHIM FAIL", 10, 0
-text_call:      db "i13 ax=", 0
-text_lba:       db " lba=", 0
+text_call:      db "i13=", 0
+text_lba:       db " @", 0
 old13:          dd 0
+caller_ss:      dw 0
+caller_sp:      dw 0
+return_to:      dw 0
 result_cf:      db 0
 result_ah:      db 0
 
