@@ -514,9 +514,14 @@ CJK_12 = {
 
 
 # Texts of the two languages.
+# The ring around the title's words: all eight neighbours of a stroke for the
+# Latin letters; only the four side neighbours for the denser Chinese
+# characters, whose strokes would otherwise merge into one black mass.
+RING_8 = [(dx, dy) for dy in (-1, 0, 1) for dx in (-1, 0, 1)]
+RING_4 = [(0, -1), (-1, 0), (1, 0), (0, 1)]
 TEXTS = {
-    "1033": {"title": ("OS select menu", BOLD_11), "next": ("Boot from next device", REGULAR_11)},
-    "2052": {"title": ("系统选择菜单", CJK_12), "next": ("从下一设备启动", CJK_12)},
+    "1033": {"title": ("OS select menu", BOLD_11, RING_8), "next": ("Boot from next device", REGULAR_11)},
+    "2052": {"title": ("系统选择菜单", CJK_12, RING_4), "next": ("从下一设备启动", CJK_12)},
 }
 FOOTER = ("TOLVIN V0.1", BOLD_11)
 
@@ -552,15 +557,14 @@ def text_width(font, text):
     return sum(font[ch][0] for ch in text)
 
 
-def draw_text(pic, font, text, x, baseline, colour, ring=None):
-    """Draws text; with ring, every pixel next to the text takes that colour first."""
+def draw_text(pic, font, text, x, baseline, colour, ring=None, ring_colour=BLACK):
+    """Draws text; with ring (a list of offsets), the pixels at those offsets
+    from the strokes take ring_colour first."""
     lit, end = text_pixels(font, text, x, baseline)
-    if ring is not None:
-        for (px, py) in lit:
-            for dy in (-1, 0, 1):
-                for dx in (-1, 0, 1):
-                    if (px + dx, py + dy) not in lit:
-                        pic[py + dy][px + dx] = ring
+    for (px, py) in lit:
+        for (dx, dy) in ring or []:
+            if (px + dx, py + dy) not in lit:
+                pic[py + dy][px + dx] = ring_colour
     for (px, py) in lit:
         pic[py][px] = colour
     return end
@@ -643,8 +647,8 @@ def make_picture(number, language):
     # Title band.
     fill(pic, 0, 1, TITLE_FIELD_RIGHT, 15, BLUE)
     draw_monitor_icon(pic)
-    title, font = texts["title"]
-    draw_text(pic, font, title, 20, 12, DARK_BLUE, ring=BLACK)
+    title, font, ring = texts["title"]
+    draw_text(pic, font, title, 20, 12, DARK_BLUE, ring=ring)
     (draw_landscape if number == 101 else draw_eye)(pic)
     # Middle band: the item borders and the next-device row.
     fill(pic, 0, 16, 8, 32, BLUE)
