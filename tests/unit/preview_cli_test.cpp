@@ -75,6 +75,13 @@ TEST_F(PreviewCommand, RefusesWhatHoldsNoReadableMenu) {
         {{"preview", blank.path() + ".missing", png.path()}, 1, "cannot open"},
         {{"preview", blank.path()}, 2, "usage"},
     };
+    const auto unwritable = [&] {
+        test::TempFile disk;
+        Install(image, disk, 80);
+        return test::RunCli({"preview", disk.path(), blank.path() + "/menu.png"});   // a file is no directory
+    }();
+    EXPECT_EQ(unwritable.exitCode, 1) << unwritable.output;
+    EXPECT_NE(unwritable.output.find("cannot write"), std::string::npos) << unwritable.output;
     for (const Case& k : cases) {
         const auto result = test::RunCli(k.args);
         EXPECT_EQ(result.exitCode, k.exitCode) << result.output;
