@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "graphics/canvas.h"
@@ -18,7 +19,8 @@ struct CanvasKind {
     std::function<std::unique_ptr<Canvas>(int width, int height)> make;
 };
 
-inline std::string CanvasKindName(const ::testing::TestParamInfo<CanvasKind>& info) { return info.param.name; }
+// Test listings show the kind by its name.
+inline void PrintTo(const CanvasKind& kind, std::ostream* out) { *out << kind.name; }
 
 inline CanvasKind RasterKind() {
     return {"Raster", [](int w, int h) { return std::make_unique<RasterCanvas>(w, h); }};

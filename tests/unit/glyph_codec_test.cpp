@@ -156,7 +156,7 @@ TEST_P(OnEachCanvas, CopiesAndFillsClipToTheSurface) {
     EXPECT_EQ(c->GetPixel(7, 7), kBlack);
 }
 
-INSTANTIATE_TEST_SUITE_P(Raster, OnEachCanvas, ::testing::Values(test::RasterKind()), test::CanvasKindName);
+INSTANTIATE_TEST_SUITE_P(Raster, OnEachCanvas, ::testing::Values(test::RasterKind()));
 
 }  // namespace
 }  // namespace tolvin

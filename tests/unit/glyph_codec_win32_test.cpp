@@ -13,7 +13,7 @@ test::CanvasKind GdiKind() {
     return {"Gdi", [](int w, int h) -> std::unique_ptr<Canvas> { return GdiCanvas::Create(w, h); }};
 }
 
-INSTANTIATE_TEST_SUITE_P(Gdi, OnEachCanvas, ::testing::Values(GdiKind()), test::CanvasKindName);
+INSTANTIATE_TEST_SUITE_P(Gdi, OnEachCanvas, ::testing::Values(GdiKind()));
 
 }  // namespace
 }  // namespace tolvin
