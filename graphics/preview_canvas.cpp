@@ -209,6 +209,7 @@ void PaintPreview(const PreviewCanvas& canvas, unsigned selectedItem, Canvas& ta
     const Canvas& s = *canvas.surface;
     target.FillRect({0, 0, kPreviewWidth, kPreviewHeight}, kBlack);
     target.CopyFrom(s, {0, 0, kMenuWidth, kMenuMaxHeight}, kPreviewMenuOffset, kPreviewMenuOffset);
+    if (!IsItemNumber(selectedItem)) return;   // no item selected: no sample
     target.CopyFrom(s, kHighlightSampleArea, kPreviewMenuOffset + kItemLeft,
                     kPreviewMenuOffset + RowTop(selectedItem));
 }

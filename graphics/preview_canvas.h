@@ -94,7 +94,8 @@ void DrawHighlightSample(PreviewCanvas& canvas, const LoaderImage& image, const 
                          unsigned selectedItem);
 
 // What the preview control shows (300 x 240): a black field, the menu at
-// (24, 24) and the highlight sample laid over the selected item's cells.
+// (24, 24) and the highlight sample laid over the selected item's cells
+// (none when selectedItem is no item number).
 void PaintPreview(const PreviewCanvas& canvas, unsigned selectedItem, Canvas& target);
 
 // The item a click at height y of the preview control picks: 1 .. itemCount - 1,
