@@ -16,6 +16,7 @@ core (tolvin_e2e_compose), boots it in QEMU and observes the result:
 Standard library only. The environment gives the tools and images:
   TOLVIN_E2E_COMPOSE   the compose tool
   TOLVIN_E2E_PAYLOADS  directory with payload.bin and chain_shim.bin
+  TOLVIN_E2E_BLOBS     directory with the built boot programs (mbr.bin, loader.bin)
   TOLVIN_FIXTURES      directory with the run's disk images
   TOLVIN_E2E_CPU       QEMU CPU model (default 486)
 """
@@ -113,6 +114,15 @@ def compose(disk, *settings, file=None, sector0_only=False):
         cmd.append("--sector0-only")
     cmd += list(settings)
     subprocess.run(cmd, check=True)
+
+
+def install_conventional_mbr(disk):
+    """Sector 0 gets the conventional MBR program (bytes 0..439), keeping the
+    disk signature and the partition table, as the MBR rebuild writes it."""
+    with open(os.path.join(env_path("TOLVIN_E2E_BLOBS"), "mbr.bin"), "rb") as f:
+        program = f.read()
+    sector = read_sectors(disk, 0)
+    write_sectors(disk, 0, program[:440] + sector[440:510] + b"\x55\xAA")
 
 
 def payload_bytes(name="payload.bin"):
@@ -289,9 +299,11 @@ class Qmp:
 
 class Machine:
     """One QEMU run. disks: the loader's disk (drive 0x80), more disks after it.
-    floppy: a floppy image; boot: SeaBIOS boot order ('c' disk, 'a' floppy, 'ca' ...)."""
+    floppy: a floppy image; boot: SeaBIOS boot order ('c' disk, 'a' floppy, 'ca' ...).
+    geometry: (cylinders, heads, sectors) the BIOS gives the first disk (default:
+    QEMU's guess, which depends on the partition table)."""
 
-    def __init__(self, work, disk, floppy=None, boot=None, cpu=None, extra_disks=()):
+    def __init__(self, work, disk, floppy=None, boot=None, cpu=None, extra_disks=(), geometry=None):
         self.work = work
         self.debug_log = work.file("debugcon.log")
         self.qmp_path = work.file("qmp.sock")
@@ -299,8 +311,14 @@ class Machine:
                     "-cpu", cpu or os.environ.get("TOLVIN_E2E_CPU", "486"), "-no-reboot",
                     "-debugcon", "file:" + self.debug_log,
                     "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04",
-                    "-qmp", f"unix:{self.qmp_path},server=on,wait=off",
-                    "-drive", f"file={disk},format=raw,if=ide,index=0"]
+                    "-qmp", f"unix:{self.qmp_path},server=on,wait=off"]
+        if geometry:
+            cylinders, heads, sectors = geometry
+            self.cmd += ["-drive", f"file={disk},format=raw,if=none,id=disk0",
+                         "-device", f"ide-hd,drive=disk0,bus=ide.0,unit=0,cyls={cylinders},heads={heads},"
+                                    f"secs={sectors},bios-chs-trans=none"]
+        else:
+            self.cmd += ["-drive", f"file={disk},format=raw,if=ide,index=0"]
         for i, extra in enumerate(extra_disks, start=1):
             self.cmd += ["-drive", f"file={extra},format=raw,if=ide,index={i}"]
         if floppy:
