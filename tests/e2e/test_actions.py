@@ -336,6 +336,49 @@ class DiskWritesTest(unittest.TestCase):
             self.assertEqual(read_sectors(clean, 0, 2048), read_sectors(reference, 0, 2048))
 
 
+class ChainWalkTest(unittest.TestCase):
+    """Broken EBR chains end the walk as if the chain ended there."""
+
+    def broken_disk(self, w, damage):
+        disk = w.copy_fixture("boot-parts.img")
+        second_ebr = EXTENDED_START + table_entry(read_sectors(disk, EXTENDED_START), 1)[2]
+        if damage == "loop":          # the second EBR links to itself
+            set_table_entry(disk, second_ebr, 1, type_=0x05, start=second_ebr - EXTENDED_START)
+        else:                         # the first EBR's first entry is a link to itself
+            set_table_entry(disk, EXTENDED_START, 0, type_=0x05, start=0)
+        return disk
+
+    def test_find_partition_in_a_looping_chain(self):
+        # Partition 6 does not exist: the walk must not count the revisited EBR
+        # as a new partition (that would boot partition 5's sector).
+        for damage, partition in (("loop", 6), ("self link", 4)):
+            with self.subTest(damage), Workdir() as w:
+                disk = self.broken_disk(w, damage)
+                install_payload(disk, LINUX_START, "PART5", whole=True)
+                install_payload(disk, FAT16_START, "PART4")
+                compose(disk, "itemCount=2", "autoBoot=0", "defaultEntry=1", f"entry1.partitionNumber={partition}")
+                floppy = make_floppy(w.file("shim.img"), SHIM_LOG)
+                with Machine(w, disk, floppy=floppy) as m:
+                    m.wait_menu()
+                    m.send_key(ENTER)
+                    # Not found: LBA 0 is booted, which is the loader again.
+                    m.wait_for(lambda: m.disk_calls().count((0x42, 1)) == 2, what="the loader started again")
+                    self.assertFalse(m.payload_reported())
+
+    def test_hiding_ends_on_a_looping_chain(self):
+        for damage in ("loop", "self link"):
+            with self.subTest(damage), Workdir() as w:
+                disk = self.broken_disk(w, damage)
+                write_sectors(disk, RUN_LBA, payload_sector("RUN"))
+                compose(disk, "itemCount=2", "autoBoot=0", "defaultEntry=1", "entry1.source=2",
+                        f"entry1.lba={RUN_LBA}", "entry1.sectorCount=1", "entry1.flags=2", "entry1.hideMask=0x0001")
+                with Machine(w, disk) as m:
+                    m.wait_menu()
+                    m.send_key(ENTER)
+                    self.assertEqual(m.wait_payload()["id"], "RUN")
+                self.assertEqual(table_entry(read_sectors(disk, 0), 0)[1], 0x1B)
+
+
 class BootErrorTest(unittest.TestCase):
     def test_error_endings_return_to_a_fresh_menu(self):
         cases = [  # entry settings, text after "Booting from "
