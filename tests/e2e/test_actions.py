@@ -386,6 +386,8 @@ class BootErrorTest(unittest.TestCase):
             (["entry1.source=2", f"entry1.lba={128 * 2048}", "entry1.sectorCount=1"], "LBA 00040000"),
             (["entry1.source=1", "entry1.partitionNumber=5", "entry1.fileName=BOOT/GRLDR"],
              "file BOOT/GRLDR on partition 05"),
+            # 9,999 sectors from 0000:7C00 would run over the end of conventional memory.
+            (["entry1.source=2", "entry1.lba=4000", "entry1.sectorCount=9999"], "LBA 00000FA0"),
         ]
         for settings, text in cases:
             with self.subTest(text=text), Workdir() as w:
