@@ -125,7 +125,7 @@ class CountdownTest(unittest.TestCase):
         try:
             ticks = struct.unpack("<H", m.memory(TIMEOUT_TICKS, 2))[0]
             screen = m.screendump()
-            candidates = {seconds_for_ticks(ticks), seconds_for_ticks(ticks + 1)}
+            candidates = {seconds_for_ticks(ticks + late) for late in range(3)}   # drawn a tick or two ago
             results = {s: cell_pixel_errors(screen, model.countdown_cells(image, s)) for s in candidates}
             text = m.text_memory()
         finally:
