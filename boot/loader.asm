@@ -240,7 +240,7 @@ WaitKey:
         int 0x16
         ret
 
-SECTOR0_CODE_END:
+SECTOR0_CODE_END:                       ; room left: IMG_PACKET - this offset (see loader.lst)
         times IMG_PACKET - ($ - $$) db 0    ; fails to assemble if the code outgrows its room
 packet:         db PACKET_BYTES, 0
                 times PACKET_BYTES - 2 db 0
@@ -264,12 +264,6 @@ bootErrorText:  db 13, 10, "Boot error, press any key.", 0
 %include "partitions.inc"
 %include "fileload.inc"
 
-AUX_CODE_END:
+AUX_CODE_END:                           ; room left: IMG_SIGNATURE_COPY - this offset
         times IMG_SIGNATURE_COPY - ($ - $$) db 0    ; fails to assemble if the code outgrows its room
 signatureCopy:  db "TOLVIN by Kavro", 0
-
-; Room used, for the build log (nasm -l).
-SECTOR0_BYTES_USED  equ SECTOR0_CODE_END - start
-SECTOR0_BYTES_FREE  equ IMG_PACKET - (SECTOR0_CODE_END - RUN_BASE)
-AUX_BYTES_USED      equ AUX_CODE_END - (RUN_BASE + IMG_AUX)
-AUX_BYTES_FREE      equ IMG_SIGNATURE_COPY - (AUX_CODE_END - RUN_BASE)
