@@ -159,6 +159,40 @@ class CountdownTest(unittest.TestCase):
                 self.assertEqual(selected_row(m), 2)
                 self.assertFalse(m.payload_reported())
 
+    def test_nine_rows_share_the_countdown_codes_with_the_footer(self):
+        # With 9 rows the footer ends on codes 0xFE and 0xFF: while the countdown
+        # runs they show its digits; the redraw after a key gives the footer back.
+        with Workdir() as w:
+            disk = w.copy_fixture("boot-parts.img")
+            image_file = w.file("image.bin")
+            compose(disk, "itemCount=9", "autoBoot=1", "timeoutTicks=1000", "defaultEntry=1", file=image_file)
+            with open(image_file, "rb") as f:
+                image = f.read()
+            model = MenuModel(image, selected=1)
+            footer_row = model.y + 10
+            ends = [(footer_row, model.x + 23), (footer_row, model.x + 24)]
+            self.assertEqual([model.cells[c][0] for c in ends], [0xFE, 0xFF])
+            with Machine(w, disk) as m:
+                m.wait_menu(model)
+                m.wait_for(lambda: m.text_memory()[((model.y + 1) * COLUMNS + model.x + 26) * 2] == 0xFE, 5,
+                           "the countdown")
+                m.qmp.execute("stop")
+                ticks = struct.unpack("<H", m.memory(TIMEOUT_TICKS, 2))[0]
+                screen = m.screendump()
+                m.qmp.execute("cont")
+                matches = []
+                for late in range(3):
+                    digits = model.countdown_cells(image, seconds_for_ticks(ticks + late))
+                    glyphs = [cell[1] for _, cell in sorted(digits.items())]
+                    expected = {c: (model.cells[c][0], glyph, model.cells[c][2]) for c, glyph in zip(ends, glyphs)}
+                    matches.append(cell_pixel_errors(screen, expected))
+                self.assertIn([], matches)
+                m.send_key("down")
+                redrawn = MenuModel(image, selected=2)
+                m.wait_for(lambda: selected_row(m) == 2, 5, "row 2")
+                time.sleep(0.3)
+                self.assertEqual(cell_pixel_errors(m.screendump(), redrawn.cells), [])
+
     def test_countdown_ends_with_a_boot(self):
         cases = [("timeoutTicks=20", "ROW2"), ("timeoutTicks=0", "ROW2")]
         for ticks, expected in cases:
