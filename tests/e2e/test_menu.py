@@ -97,6 +97,7 @@ class KeyTest(unittest.TestCase):
             (["entry1.hotkey=0x0231", "entry2.hotkey=0x1E61", "entry3.hotkey=0x1E61"], ["a"], "ROW2", None),
             (["entry2.hotkey=0x1E61", "hotkeySelectsOnly=1"], ["a"], None, 2),
             (["entry4.hotkey=0x2D78"], ["x"], "NEXTDEV", None),     # slot N: the next-device row
+            (["entry1.hotkey=0x0231"], ["ctrl", "pause"], "ROW2", None),   # Ctrl+Break gives key word 0
         ]
         for settings, keys, expected, selected in cases:
             with self.subTest(settings=settings), Workdir() as w:
@@ -106,8 +107,7 @@ class KeyTest(unittest.TestCase):
                 compose(disk, "itemCount=4", "autoBoot=0", "defaultEntry=1", *with_rows(4), *settings)
                 with Machine(w, disk, floppy=floppy, boot="ca") as m:
                     m.wait_menu()
-                    for key in keys:
-                        m.send_key(key)
+                    m.send_key(*keys)
                     if expected:
                         self.assertEqual(m.wait_payload()["id"], expected)
                     else:
