@@ -214,6 +214,9 @@ class DiskWritesTest(unittest.TestCase):
                 m.wait_menu()
                 m.send_key(ENTER)
                 m.wait_payload()
+                # The deepest path (menu, probes, EBR writes) kept to the loader's
+                # 128-byte stack: the bytes below 0x0500 were never pushed to.
+                self.assertEqual(m.memory(0x04F0, 16), bytes(16))
             mbr = read_sectors(disk, 0)
             self.assertEqual([table_entry(mbr, i)[:2] for i in range(4)],
                              [(0x00, 0x1B), (0x80, 0x07), (0x7F, 0x05), (0x00, 0x00)])
