@@ -6,12 +6,15 @@ from bootlib import (BOOT_ERROR, SHIM_LOG, SHIM_NO_EXTENSIONS, Machine, MenuMode
                      install_payload, make_floppy, payload_sector, read_sectors, write_sectors)
 
 FAT32_START = 2048
+EXTENDED_START = 92160    # boot-parts.img: the first EBR
 RUN_LBA = 3000            # free on boot-blank.img (its partition starts at 4096)
+PARTS_RUN_LBA = 1000      # free on boot-parts.img (its first partition starts at 2048)
+
 ITEM_COUNT = 0x623
 
 
-def run_entry(count=1):
-    return ["itemCount=2", "autoBoot=0", "defaultEntry=1", "entry1.source=2", f"entry1.lba={RUN_LBA}",
+def run_entry(count=1, lba=RUN_LBA):
+    return ["itemCount=2", "autoBoot=0", "defaultEntry=1", "entry1.source=2", f"entry1.lba={lba}",
             f"entry1.sectorCount={count}", "entry1.partitionNumber=255"]
 
 
@@ -85,6 +88,27 @@ class ChsPathTest(unittest.TestCase):
             self.assertEqual(loaded[512:], bytes([0xC1]) * 512 + bytes([0xC2]) * 512)
             self.assertTrue(screen[0].rstrip().endswith("Booting from LBA 00000BB8..."))
             self.assertEqual(read_sectors(disk, 0)[0x31], 1)
+
+    def test_ebr_written_through_chs(self):
+        # Hiding logical partition 4 rewrites its EBR with INT 13h 03h at the
+        # sector the masked geometry names.
+        with Workdir() as w:
+            disk = w.copy_fixture("boot-parts.img")
+            ebr_before = read_sectors(disk, EXTENDED_START)
+            write_sectors(disk, PARTS_RUN_LBA, payload_sector("HIDE"))
+            compose(disk, "heads=0x1FF", "sectorsPerTrack=0x7F", *run_entry(lba=PARTS_RUN_LBA), "entry1.flags=2",
+                    "entry1.hideMask=0x0010")
+            floppy = make_floppy(w.file("shim.img"), SHIM_NO_EXTENSIONS | SHIM_LOG)
+            with Machine(w, disk, floppy=floppy) as m:
+                m.wait_menu()
+                m.send_key("ret")
+                self.assertEqual(m.wait_payload()["id"], "HIDE")
+                writes = [word for word in m.disk_call_words() if word >> 8 == 0x03]
+            self.assertEqual(writes, [0x0301, 0x0301])                     # the EBR, then sector 0
+            ebr = read_sectors(disk, EXTENDED_START)
+            self.assertEqual(ebr[0x1C2], 0x14)
+            self.assertEqual(ebr[:0x1C2] + ebr[0x1C3:], ebr_before[:0x1C2] + ebr_before[0x1C3:])
+            self.assertEqual(read_sectors(disk, 0)[0x1BE + 4], 0x0B)            # slot 0 shown, by its probe
 
     def test_unreachable_auxiliary_part_is_refused_without_a_bios_call(self):
         for aux_lba in (16450560, 1 << 32):
