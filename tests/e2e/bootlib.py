@@ -301,9 +301,11 @@ class Machine:
     """One QEMU run. disks: the loader's disk (drive 0x80), more disks after it.
     floppy: a floppy image; boot: SeaBIOS boot order ('c' disk, 'a' floppy, 'ca' ...).
     geometry: (cylinders, heads, sectors) the BIOS gives the first disk (default:
-    QEMU's guess, which depends on the partition table)."""
+    QEMU's guess, which depends on the partition table).
+    read_errors: {lba: times or None} read errors injected by QEMU's blkdebug."""
 
-    def __init__(self, work, disk, floppy=None, boot=None, cpu=None, extra_disks=(), geometry=None):
+    def __init__(self, work, disk, floppy=None, boot=None, cpu=None, extra_disks=(), geometry=None,
+                 read_errors=None):
         self.work = work
         self.debug_log = work.file("debugcon.log")
         self.qmp_path = work.file("qmp.sock")
@@ -312,6 +314,8 @@ class Machine:
                     "-debugcon", "file:" + self.debug_log,
                     "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04",
                     "-qmp", f"unix:{self.qmp_path},server=on,wait=off"]
+        if read_errors:
+            disk = "blkdebug:" + self._blkdebug_config(read_errors) + ":" + disk
         if geometry:
             cylinders, heads, sectors = geometry
             self.cmd += ["-drive", f"file={disk},format=raw,if=none,id=disk0",
@@ -327,6 +331,17 @@ class Machine:
         self.process = None
         self.qmp = None
         self.scratch = work.file("memory.bin")
+
+    def _blkdebug_config(self, read_errors):
+        """read_errors: {lba: times} -- reads of that sector fail the first
+        `times` times (None: always)."""
+        path = self.work.file("blkdebug.conf")
+        with open(path, "w") as f:
+            for lba, times in read_errors.items():
+                for _ in range(times or 1):
+                    f.write('[inject-error]\nevent = "read_aio"\nerrno = "5"\n'
+                            f'sector = "{lba}"\nonce = "{"on" if times else "off"}"\n\n')
+        return path
 
     def __enter__(self):
         for path in (self.debug_log, self.qmp_path):

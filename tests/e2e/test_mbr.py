@@ -118,6 +118,25 @@ class ConventionalMbrTest(unittest.TestCase):
             with Machine(w, disk, floppy=floppy, boot="ca", geometry=GEOMETRY) as m:
                 self.assertEqual(m.wait_payload()["id"], "NEXTDEV")
 
+    def test_read_errors(self):
+        cases = [  # partition type, failing reads of the boot sector, what follows
+            (0x83, 4, "ACTIVE"),                                  # the fifth attempt reads it
+            (0x83, None, "Error loading operating system"),
+            (0x0C, None, "BACKUP"),                               # FAT32: the backup boot sector
+        ]
+        for type_, failures, outcome in cases:
+            with self.subTest(type=type_, failures=failures), Workdir() as w:
+                disk = blank_disk(w)
+                set_table_entry(disk, 0, 0, type_=type_)
+                write_sectors(disk, START, payload_sector("ACTIVE"))
+                write_sectors(disk, START + 6, payload_sector("BACKUP"))
+                with Machine(w, disk, geometry=GEOMETRY, read_errors={START: failures}) as m:
+                    if outcome.isupper():
+                        self.assertEqual(m.wait_payload()["id"], outcome)
+                    else:
+                        m.wait_text(outcome)
+                        self.assertFalse(m.payload_reported())
+
     def test_beyond_chs_without_extended_services(self):
         with Workdir() as w:
             disk = blank_disk(w, BEYOND_CHS)

@@ -137,6 +137,24 @@ class StageErrorTest(unittest.TestCase):
                     self.assertEqual(m.wait_payload()["id"], "NEXTDEV")
                 self.assertEqual(read_sectors(disk, 0, 64), before)
 
+    def test_one_attempt_per_request(self):
+        # A single read error is not retried: on the auxiliary part it ends the
+        # start; on a boot load it ends that boot, and the next try succeeds.
+        with Workdir() as w:
+            disk = w.copy_fixture("boot-blank.img")
+            write_sectors(disk, RUN_LBA, payload_sector("AGAIN"))
+            compose(disk, *run_entry())
+            with Machine(w, disk, read_errors={1: 1}) as m:
+                m.wait_text(BOOT_ERROR)
+            with Machine(w, disk, read_errors={RUN_LBA: 1}) as m:
+                m.wait_menu()
+                m.send_key("ret")
+                m.wait_text(BOOT_ERROR)
+                m.send_key("spc")
+                m.wait_menu()
+                m.send_key("ret")
+                self.assertEqual(m.wait_payload()["id"], "AGAIN")
+
 
 if __name__ == "__main__":
     unittest.main()
