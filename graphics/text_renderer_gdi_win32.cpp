@@ -63,17 +63,17 @@ std::unique_ptr<TextRenderer> CreateUiFont(const std::string& face, int points, 
     HDC reference = GetDC(desktop);
     const int pixelsPerInch = reference ? GetDeviceCaps(reference, LOGPIXELSY) : 96;
     if (reference) ReleaseDC(desktop, reference);
-    LOGFONTA spec{};
-    spec.lfHeight = -MulDiv(points, pixelsPerInch, 72);
-    spec.lfWeight = FW_NORMAL;
-    spec.lfCharSet = DEFAULT_CHARSET;
-    spec.lfOutPrecision = OUT_DEFAULT_PRECIS;
-    spec.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    LOGFONTA logFont{};
+    logFont.lfHeight = -MulDiv(points, pixelsPerInch, 72);
+    logFont.lfWeight = FW_NORMAL;
+    logFont.lfCharSet = DEFAULT_CHARSET;
+    logFont.lfOutPrecision = OUT_DEFAULT_PRECIS;
+    logFont.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     // Smoothed edges would be shades outside the palette, lost at boot.
-    spec.lfQuality = NONANTIALIASED_QUALITY;
-    spec.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
-    std::strncpy(spec.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-    HFONT font = CreateFontIndirectA(&spec);
+    logFont.lfQuality = NONANTIALIASED_QUALITY;
+    logFont.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
+    std::strncpy(logFont.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    HFONT font = CreateFontIndirectA(&logFont);
     if (!font) {
         error = "cannot create the font " + face;
         return nullptr;

@@ -26,7 +26,7 @@ void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
     Put16(b, v >> 16);
 }
 
-struct BmpSpec {
+struct BmpShape {
     std::int32_t width = 0;
     std::int32_t height = 0;   // negative: rows from the top
     unsigned bits = 0;
@@ -37,7 +37,7 @@ struct BmpSpec {
     std::vector<std::uint8_t> pixels;          // as stored, rows padded by the caller
 };
 
-std::vector<std::uint8_t> MakeBmp(const BmpSpec& s) {
+std::vector<std::uint8_t> MakeBmp(const BmpShape& s) {
     std::vector<std::uint8_t> header;
     Put32(header, s.headerBytes);
     if (s.headerBytes == 12) {
@@ -82,7 +82,7 @@ using Pixels = std::vector<std::vector<Rgb>>;   // rows from the top
 
 struct Case {
     const char* what;
-    BmpSpec spec;
+    BmpShape shape;
     Pixels expected;
 };
 
@@ -139,7 +139,7 @@ void ExpectPixels(const Canvas& c, const Pixels& expected) {
 TEST(DecodeBmp, ReadsEveryDepthAndLayout) {
     for (const Case& k : Cases()) {
         SCOPED_TRACE(k.what);
-        const auto bytes = MakeBmp(k.spec);
+        const auto bytes = MakeBmp(k.shape);
         std::string error;
         auto canvas = DecodeBmp(bytes.data(), bytes.size(), error);
         ASSERT_TRUE(canvas) << error;
@@ -150,10 +150,10 @@ TEST(DecodeBmp, ReadsEveryDepthAndLayout) {
 // The platform's loader (LoadImageA on Windows) gives the same pixels.
 TEST(LoadPictureFile, GivesWhatTheReaderGives) {
     for (const Case& k : Cases()) {
-        if (k.spec.compression == 1 || k.spec.compression == 2) continue;   // RLE: skipped pixels differ by loader
+        if (k.shape.compression == 1 || k.shape.compression == 2) continue;   // RLE: skipped pixels differ by loader
         SCOPED_TRACE(k.what);
         test::TempFile file("tolvin-picture");
-        file.Write(MakeBmp(k.spec));
+        file.Write(MakeBmp(k.shape));
         std::string error;
         auto canvas = LoadPictureFile(file.path(), error);
         ASSERT_TRUE(canvas) << error;
@@ -166,9 +166,9 @@ TEST(LoadPictureFile, GivesWhatTheReaderGives) {
 }
 
 TEST(DecodeBmp, RefusesBrokenFilesWithAReason) {
-    const BmpSpec good{3, 2, 24, 0, 40, {}, {}, std::vector<std::uint8_t>(24, 0)};
+    const BmpShape good{3, 2, 24, 0, 40, {}, {}, std::vector<std::uint8_t>(24, 0)};
     auto with = [&](auto change) {
-        BmpSpec s = good;
+        BmpShape s = good;
         change(s);
         return MakeBmp(s);
     };
@@ -182,13 +182,13 @@ TEST(DecodeBmp, RefusesBrokenFilesWithAReason) {
         {"not BM", {'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 0, 0}},
         {"header cut", std::vector<std::uint8_t>(whole.begin(), whole.begin() + 30)},
         {"pixels cut", std::vector<std::uint8_t>(whole.begin(), whole.end() - 1)},
-        {"zero width", with([](BmpSpec& s) { s.width = 0; })},
-        {"huge", with([](BmpSpec& s) { s.width = 100000; s.height = 100000; })},
-        {"2 bits", with([](BmpSpec& s) { s.bits = 2; })},
-        {"bitfields on 24 bits", with([](BmpSpec& s) { s.compression = 3; s.masks = {0xFF, 0xFF00, 0xFF0000}; })},
-        {"JPEG inside", with([](BmpSpec& s) { s.compression = 4; })},
-        {"RLE8 without end", with([](BmpSpec& s) { s.bits = 8; s.compression = 1; s.palette = {kRed}; s.pixels = {2, 0}; })},
-        {"RLE4 on 8 bits", with([](BmpSpec& s) { s.bits = 8; s.compression = 2; s.palette = {kRed}; })},
+        {"zero width", with([](BmpShape& s) { s.width = 0; })},
+        {"huge", with([](BmpShape& s) { s.width = 100000; s.height = 100000; })},
+        {"2 bits", with([](BmpShape& s) { s.bits = 2; })},
+        {"bitfields on 24 bits", with([](BmpShape& s) { s.compression = 3; s.masks = {0xFF, 0xFF00, 0xFF0000}; })},
+        {"JPEG inside", with([](BmpShape& s) { s.compression = 4; })},
+        {"RLE8 without end", with([](BmpShape& s) { s.bits = 8; s.compression = 1; s.palette = {kRed}; s.pixels = {2, 0}; })},
+        {"RLE4 on 8 bits", with([](BmpShape& s) { s.bits = 8; s.compression = 2; s.palette = {kRed}; })},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.what);
@@ -203,7 +203,7 @@ TEST(DecodeBmp, RefusesBrokenFilesWithAReason) {
 // sanitizer build checks that).
 TEST(DecodeBmp, SurvivesEveryOneByteCorruption) {
     for (const Case& k : Cases()) {
-        const auto good = MakeBmp(k.spec);
+        const auto good = MakeBmp(k.shape);
         for (std::size_t at = 0; at < good.size(); ++at)
             for (std::uint8_t value : {0x00, 0x7F, 0x80, 0xFF}) {
                 auto bytes = good;
