@@ -13,18 +13,14 @@ namespace {
 constexpr const char* kUsage = "check [--sector-size N] DISK";
 
 int RunCheck(const std::vector<std::string>& args) {
-    DiskArgs parsed;
-    if (!ParseDiskArgs(args, false, kUsage, parsed)) return kExitUsage;
-    TerminalReporter reporter(false);
-    TargetDisk disk;
-    DiskIo io{disk, reporter};
-    if (!SelectTargetDisk(io, parsed.path, parsed.sectorSize)) return kExitFailure;
-    const std::uint32_t state = CheckDiskState(io);
+    DiskSession session;
+    if (const int stop = OpenDiskSession(args, false, kUsage, session); stop != kExitOk) return stop;
+    const std::uint32_t state = CheckDiskState(session.io);
     if (DiskStateUsable(state)) {
         std::printf("usable: the first partition starts at LBA %u\n", static_cast<unsigned>(state));
         return kExitOk;
     }
-    if (reporter.errors()) return kExitFailure;   // sector 0 could not be read: already said why
+    if (session.reporter.errors()) return kExitFailure;   // sector 0 could not be read: already said why
     if (state == kDiskStateInvalidTable)
         std::printf("not usable: a boot indicator of the partition table is neither 0x00 nor 0x80\n");
     else

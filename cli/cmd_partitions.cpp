@@ -13,14 +13,10 @@ namespace {
 constexpr const char* kUsage = "partitions [--sector-size N] DISK";
 
 int RunPartitions(const std::vector<std::string>& args) {
-    DiskArgs parsed;
-    if (!ParseDiskArgs(args, false, kUsage, parsed)) return kExitUsage;
-    TerminalReporter reporter(false);
-    TargetDisk disk;
-    DiskIo io{disk, reporter};
-    if (!SelectTargetDisk(io, parsed.path, parsed.sectorSize)) return kExitFailure;
-    for (const auto& line : ListPartitions(io)) std::printf("%s\n", line.c_str());
-    return reporter.errors() ? kExitFailure : kExitOk;
+    DiskSession session;
+    if (const int stop = OpenDiskSession(args, false, kUsage, session); stop != kExitOk) return stop;
+    for (const auto& line : ListPartitions(session.io)) std::printf("%s\n", line.c_str());
+    return session.reporter.errors() ? kExitFailure : kExitOk;
 }
 
 const CommandRegistration kPartitions{

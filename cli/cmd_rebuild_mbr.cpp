@@ -11,13 +11,9 @@ namespace {
 constexpr const char* kUsage = "rebuild-mbr [--yes] [--sector-size N] DISK";
 
 int RunRebuildMbr(const std::vector<std::string>& args) {
-    DiskArgs parsed;
-    if (!ParseDiskArgs(args, true, kUsage, parsed)) return kExitUsage;
-    TerminalReporter reporter(parsed.yes);
-    TargetDisk disk;
-    DiskIo io{disk, reporter};
-    if (!SelectTargetDisk(io, parsed.path, parsed.sectorSize)) return kExitFailure;
-    return RebuildMbr(io) ? kExitOk : kExitFailure;
+    DiskSession session;
+    if (const int stop = OpenDiskSession(args, true, kUsage, session); stop != kExitOk) return stop;
+    return RebuildMbr(session.io) ? kExitOk : kExitFailure;
 }
 
 const CommandRegistration kRebuildMbr{

@@ -71,4 +71,11 @@ bool ParseDiskArgs(const std::vector<std::string>& args, bool allowYes, const ch
     return true;
 }
 
+int OpenDiskSession(const std::vector<std::string>& args, bool allowYes, const char* usage, DiskSession& session) {
+    if (!ParseDiskArgs(args, allowYes, usage, session.args)) return kExitUsage;
+    session.reporter = TerminalReporter(session.args.yes);
+    if (!SelectTargetDisk(session.io, session.args.path, session.args.sectorSize)) return kExitFailure;
+    return kExitOk;
+}
+
 }  // namespace tolvin::cli

@@ -39,4 +39,22 @@ struct DiskArgs {
 // Prints the problem and returns false when the words do not fit.
 bool ParseDiskArgs(const std::vector<std::string>& args, bool allowYes, const char* usage, DiskArgs& out);
 
+// What a disk command works with: its parsed words, the terminal reporter and
+// the disk, with the DiskIo that ties the last two together.
+struct DiskSession {
+    DiskArgs args;
+    TerminalReporter reporter{false};
+    TargetDisk disk;
+    DiskIo io{disk, reporter};
+
+    DiskSession() = default;
+    DiskSession(const DiskSession&) = delete;
+    DiskSession& operator=(const DiskSession&) = delete;
+};
+
+// Parses the command's words into session.args and selects the disk they
+// name. Returns kExitOk when the session is ready, else the exit code to end
+// the command with (the problem has been printed).
+int OpenDiskSession(const std::vector<std::string>& args, bool allowYes, const char* usage, DiskSession& session);
+
 }  // namespace tolvin::cli
