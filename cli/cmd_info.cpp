@@ -1,5 +1,6 @@
 // tolvin info FILE|DEVICE: what sector 0 holds, and the settings and entries
 // of an installed loader.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -34,6 +35,17 @@ std::string FileNameText(const BootEntry& entry) {
         name += c;
     }
     return name;
+}
+
+// What kind of program sector 0 carries in front of its partition table.
+const char* BootProgramName(const InstalledImage& image) {
+    if (image.version) return "TOLVIN loader";
+    const auto mbr = ConventionalMbrBlob();
+    if (std::equal(image.sector0.begin(), image.sector0.begin() + kMbrCodeLength, mbr.begin()))
+        return "conventional MBR";
+    if (std::all_of(image.sector0.begin(), image.sector0.begin() + kMbrCodeLength, [](std::uint8_t b) { return b == 0; }))
+        return "none (the boot code area is empty)";
+    return "another program";
 }
 
 void PrintPartitionTable(const MbrTail& tail) {
@@ -136,6 +148,7 @@ int RunInfo(const std::vector<std::string>& args) {
     std::printf("%s: %llu sectors of %u bytes\n", path.c_str(), static_cast<unsigned long long>(g.totalSectors),
                 g.bytesPerSector);
     const auto sector0 = LoadLayout<LoaderBootSector>(image.sector0.data());
+    std::printf("boot program: %s\n", BootProgramName(image));
     std::printf("loader: %s\n", image.version ? "installed" : "none");
     std::printf("version: %s\n", FormatLoaderVersion(image.version).c_str());
     if (sector0.mbrTail.bootSignature[0] == 0x55 && sector0.mbrTail.bootSignature[1] == 0xAA)

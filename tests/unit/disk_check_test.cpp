@@ -166,6 +166,8 @@ TEST(DiskCommands, CheckPartitionsAndRebuild) {
     EXPECT_EQ(check.exitCode, 0) << check.output;
     EXPECT_EQ(check.output, "usable: the first partition starts at LBA 2048\n");
 
+    EXPECT_NE(test::RunCli({"info", image.path()}).output.find("boot program: another program"), std::string::npos);
+
     auto refused = test::RunCli({"rebuild-mbr", image.path()});   // no terminal to ask on: not confirmed
     EXPECT_EQ(refused.exitCode, 1) << refused.output;
     EXPECT_EQ(image.Read(), bytes);
@@ -181,6 +183,7 @@ TEST(DiskCommands, CheckPartitionsAndRebuild) {
     EXPECT_EQ(after[510], 0x55);
     EXPECT_EQ(after[511], 0xAA);
     EXPECT_TRUE(std::equal(bytes.begin() + 512, bytes.end(), after.begin() + 512));
+    EXPECT_NE(test::RunCli({"info", image.path()}).output.find("boot program: conventional MBR"), std::string::npos);
 
     auto missing = test::RunCli({"check", image.path() + ".missing"});
     EXPECT_EQ(missing.exitCode, 1);

@@ -109,6 +109,7 @@ TEST_F(InfoCommand, ShowsInstalledSettingsAndEntries) {
     Install(SampleImage(100), file.path(), 160);
     const auto r = test::RunCli({"info", file.path()});
     EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("boot program: TOLVIN loader"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("version: 0.2.1"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("auxLba               100"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("2: partition 0, flags 0x00, source 1 (from a file), bootType 2 (GRLDR/GRLDR.MBR)"),
@@ -120,6 +121,7 @@ TEST_F(InfoCommand, ShowsInstalledSettingsAndEntries) {
 TEST_F(InfoCommand, PlainDiskHasNoLoader) {
     const auto r = test::RunCli({"info", test::FixturePath("base-mbr.img")});
     EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("boot program: none (the boot code area is empty)"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("loader: none"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("version: N/A"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("disk signature: 1234ABCD"), std::string::npos) << r.output;
