@@ -8,6 +8,7 @@ from bootlib import (COLUMNS, Machine, MenuModel, Workdir, cell_pixel_errors, co
                      payload_sector, seconds_for_ticks, write_sectors)
 
 RUN_LBA = 1000
+SAMPLES = 20          # tries at catching the countdown between two redraws
 LAST_SELECTED, AUTO_BOOT, TIMEOUT_TICKS = 0x631, 0x627, 0x628
 
 
@@ -120,18 +121,28 @@ class KeyTest(unittest.TestCase):
 
 class CountdownTest(unittest.TestCase):
     def countdown_digits_shown(self, m, image, model):
-        """Stops the machine, checks the two digit cells against the ticks left."""
-        m.qmp.execute("stop")
-        try:
-            ticks = struct.unpack("<H", m.memory(TIMEOUT_TICKS, 2))[0]
-            screen = m.screendump()
-            candidates = {seconds_for_ticks(ticks + late) for late in range(3)}   # drawn a tick or two ago
-            results = {s: cell_pixel_errors(screen, model.countdown_cells(image, s)) for s in candidates}
-            text = m.text_memory()
-        finally:
-            m.qmp.execute("cont")
+        """Stops the machine, checks the two digit cells against the ticks left.
+
+        The loader redraws the digits all the time and loads their glyphs into
+        the font on each pass. While the font is open for writing, the VGA maps
+        no text memory (it reads as 0xFF throughout) and a glyph may be half
+        written, so a sample caught in that moment is taken again."""
         row, column = model.y + model.selected, model.x + 26
-        self.assertEqual((text[(row * COLUMNS + column) * 2], text[(row * COLUMNS + column + 1) * 2]), (0xFE, 0xFF))
+        for _ in range(SAMPLES):
+            m.qmp.execute("stop")
+            try:
+                ticks = struct.unpack("<H", m.memory(TIMEOUT_TICKS, 2))[0]
+                screen = m.screendump()
+                candidates = {seconds_for_ticks(ticks + late) for late in range(3)}   # drawn a tick or two ago
+                results = {s: cell_pixel_errors(screen, model.countdown_cells(image, s)) for s in candidates}
+                text = m.text_memory()
+            finally:
+                m.qmp.execute("cont")
+            codes = (text[(row * COLUMNS + column) * 2], text[(row * COLUMNS + column + 1) * 2])
+            if any(b != 0xFF for b in text) and [] in results.values():
+                break
+            time.sleep(0.05)
+        self.assertEqual(codes, (0xFE, 0xFF))
         self.assertIn([], results.values(), f"countdown for {ticks} ticks: {results}")
 
     def test_countdown_shows_and_any_key_stops_it(self):
