@@ -3,13 +3,6 @@
 # is one CTest test; they share the run's disk images (fixture "images") and
 # copy them before they write.
 
-find_program(QEMU_I386 qemu-system-i386)
-find_package(Python3 COMPONENTS Interpreter)
-if(NOT QEMU_I386 OR NOT Python3_FOUND)
-  message(WARNING "qemu-system-i386 or python3 missing: boot tests are not registered")
-  return()
-endif()
-
 # Lays out a loader image with the core and places it on a disk image.
 add_executable(tolvin_e2e_compose ${PROJECT_SOURCE_DIR}/tests/e2e/compose_image.cpp)
 target_link_libraries(tolvin_e2e_compose PRIVATE tolvin_core)

@@ -2,13 +2,6 @@
 # and rendered texts is booted under QEMU and its screenshot compared with what
 # `tolvin preview` draws. Included from tests/CMakeLists.txt (native build only).
 
-find_program(TOLVIN_PREVIEW_QEMU qemu-system-i386)
-find_package(Python3 COMPONENTS Interpreter)
-if(NOT TOLVIN_PREVIEW_QEMU OR NOT Python3_FOUND)
-  message(WARNING "qemu-system-i386 or python3 missing: the preview boot check is not registered")
-  return()
-endif()
-
 add_executable(tolvin_preview_compose ${PROJECT_SOURCE_DIR}/tests/e2e/preview_compose.cpp)
 target_link_libraries(tolvin_preview_compose PRIVATE tolvin_core)
 target_include_directories(tolvin_preview_compose PRIVATE ${PROJECT_SOURCE_DIR})
