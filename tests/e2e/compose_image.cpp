@@ -28,6 +28,7 @@
 #include "boot/blobs.h"
 #include "config/loader_image.h"
 #include "disk/sector_device.h"
+#include "tests/support/install_image.h"
 
 namespace {
 
@@ -159,25 +160,13 @@ int main(int argc, char** argv) {
     IoStatus status;
     auto disk = OpenSectorFile(diskPath, status);
     if (!disk) Fail("cannot open " + diskPath + ": " + status.systemText);
-    std::vector<std::uint8_t> sector(kImageSectorBytes);
-    if (!disk->Read(0, sector.data(), 1)) Fail("cannot read sector 0 of " + diskPath);
-    std::memcpy(&image.sector0.mbrTail, sector.data() + offsetof(LoaderBootSector, mbrTail), sizeof(MbrTail));
-
-    const LoaderHeader& h = image.sector0.header;
-    if (!filePath.empty()) {
-        std::ofstream out(filePath, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(image.bytes()), ImageLength(h.itemCount));
-        if (!out) Fail("cannot write " + filePath);
-    }
+    if (const auto error = test::TakeMbrTail(*disk, image); !error.empty()) Fail(error + " of " + diskPath);
+    if (!filePath.empty())
+        if (const auto error = test::SaveImageFile(filePath, image); !error.empty()) Fail(error);
     if (sector0Only) {
         if (!disk->Write(0, image.bytes(), 1)) Fail("cannot write sector 0 of " + diskPath);
         return 0;
     }
-    const auto runs = PlanPlacement(h.auxLba.get(), h.itemCount, kImageSectorBytes);
-    if (!runs) Fail("no placement for auxLba " + std::to_string(h.auxLba.get()));
-    for (const PlacementRun& run : *runs) {
-        if (!disk->Write(run.lba, image.bytes() + run.imageOffset, run.sectorCount))
-            Fail("cannot write " + std::to_string(run.sectorCount) + " sectors at LBA " + std::to_string(run.lba));
-    }
+    if (const auto error = test::WritePlacedImage(*disk, image); !error.empty()) Fail(error);
     return 0;
 }

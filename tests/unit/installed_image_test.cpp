@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "tests/support/install_image.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/temp_file.h"
 
@@ -36,21 +37,19 @@ LoaderImage SampleImage(std::uint64_t auxLba) {
     return image;
 }
 
-void Install(const LoaderImage& image, const std::string& path, std::uint64_t sectors) {
-    test::TempFile unused;
-    std::vector<std::uint8_t> disk(sectors * 512, 0);
-    const auto runs = PlanPlacement(image.sector0.header.auxLba, image.sector0.header.itemCount, 512);
-    for (const PlacementRun& run : *runs)
-        std::memcpy(disk.data() + run.lba * 512, image.bytes() + run.imageOffset, run.sectorCount * 512);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(disk.data(), 1, disk.size(), f);
-    std::fclose(f);
+// A zeroed disk of the given size with the image placed on it.
+void Install(const LoaderImage& image, const test::TempFile& file, std::uint64_t sectors) {
+    file.Write(std::vector<std::uint8_t>(sectors * 512, 0));
+    IoStatus status;
+    auto disk = OpenSectorFile(file.path(), status);
+    ASSERT_TRUE(disk) << status.systemText;
+    ASSERT_EQ(test::WritePlacedImage(*disk, image), "");
 }
 
 TEST(ReadInstalledImage, FindsTheDataSectorsForEitherPlacement) {
     for (std::uint64_t auxLba : {1ull, 100ull}) {
         test::TempFile file;
-        Install(SampleImage(auxLba), file.path(), 160);
+        Install(SampleImage(auxLba), file, 160);
         IoStatus status;
         auto device = OpenSectorFile(file.path(), status);
         ASSERT_TRUE(device);
@@ -106,7 +105,7 @@ protected:
 
 TEST_F(InfoCommand, ShowsInstalledSettingsAndEntries) {
     test::TempFile file;
-    Install(SampleImage(100), file.path(), 160);
+    Install(SampleImage(100), file, 160);
     const auto r = test::RunCli({"info", file.path()});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("boot program: TOLVIN loader"), std::string::npos) << r.output;
