@@ -1,5 +1,6 @@
 """Boot actions: what the booted code receives, and what the loader writes to the disk."""
 
+import contextlib
 import struct
 import unittest
 
@@ -11,14 +12,16 @@ RUN_LBA = 1000            # free sectors between the image and the first partiti
 ENTER = "ret"
 
 
-def boot_row(test, disk, row, *settings, work, floppy=None, boot=None):
-    """Composes a menu without countdown starting on `row`, boots it with
-    Enter and returns (payload report, machine memory reader results)."""
-    compose(disk, "autoBoot=0", f"defaultEntry={row}", *settings)
-    with Machine(work, disk, floppy=floppy, boot=boot) as m:
+@contextlib.contextmanager
+def booted_entry_one(work, disk, *settings):
+    """Composes a two-row menu without countdown on entry 1 with the given
+    settings, boots it with Enter and yields (machine, payload report) while
+    the payload holds the machine, so its memory can still be read."""
+    compose(disk, "itemCount=2", "autoBoot=0", "defaultEntry=1", *settings)
+    with Machine(work, disk) as m:
         m.wait_menu()
         m.send_key(ENTER)
-        return m.wait_payload(), m
+        yield m, m.wait_payload()
 
 
 class PartitionBootSectorTest(unittest.TestCase):
@@ -75,9 +78,10 @@ class BootTypeTest(unittest.TestCase):
     def run_entry(self, w, disk, boot_type, partition, run_sectors, count=3, extra=()):
         for i, sector in enumerate(run_sectors):
             write_sectors(disk, RUN_LBA + i, sector)
-        return boot_row(self, disk, 1, "itemCount=2", "entry1.source=2", f"entry1.bootType={boot_type}",
-                        f"entry1.partitionNumber={partition}", f"entry1.lba={RUN_LBA}",
-                        f"entry1.sectorCount={count}", *extra, work=w)
+        with booted_entry_one(w, disk, "entry1.source=2", f"entry1.bootType={boot_type}",
+                              f"entry1.partitionNumber={partition}", f"entry1.lba={RUN_LBA}",
+                              f"entry1.sectorCount={count}", *extra) as (_, report):
+            return report
 
     def test_load_addresses_and_registers(self):
         cases = [  # bootType, cs, ip
@@ -88,7 +92,7 @@ class BootTypeTest(unittest.TestCase):
             with self.subTest(bootType=boot_type), Workdir() as w:
                 disk = w.copy_fixture("boot-parts.img")
                 tail = bytes([0x5A]) * 512
-                report, _ = self.run_entry(w, disk, boot_type, 0x80, [payload_sector("RUN"), tail, tail])
+                report = self.run_entry(w, disk, boot_type, 0x80, [payload_sector("RUN"), tail, tail])
                 self.assertEqual((report["id"], report["cs"], report["ip"]), ("RUN", cs, ip))
                 self.assertEqual(report["dx"], 0x8080)   # DH = the entry's partition number
                 self.assertEqual((report["ss"], report["sp"], report["si"], report["di"]), (0, 0x600, 0, 0))
@@ -100,12 +104,9 @@ class BootTypeTest(unittest.TestCase):
             for i in range(1, 130):
                 write_sectors(disk, RUN_LBA + i, bytes([i & 0xFF]) * 512)
             write_sectors(disk, RUN_LBA, payload_sector("LONG"))
-            compose(disk, "itemCount=2", "autoBoot=0", "defaultEntry=1", "entry1.source=2", "entry1.bootType=2",
-                    "entry1.partitionNumber=255", f"entry1.lba={RUN_LBA}", "entry1.sectorCount=130")
-            with Machine(w, disk) as m:
-                m.wait_menu()
-                m.send_key(ENTER)
-                self.assertEqual(m.wait_payload()["id"], "LONG")
+            with booted_entry_one(w, disk, "entry1.source=2", "entry1.bootType=2", "entry1.partitionNumber=255",
+                                  f"entry1.lba={RUN_LBA}", "entry1.sectorCount=130") as (m, report):
+                self.assertEqual(report["id"], "LONG")
                 loaded = m.memory(0x20000, 130 * 512)
                 screen = m.screen_text()
             for i in range(1, 130):
@@ -116,12 +117,8 @@ class BootTypeTest(unittest.TestCase):
         with Workdir() as w:
             disk = w.copy_fixture("boot-parts.img")
             write_sectors(disk, RUN_LBA, payload_sector("HID"))
-            compose(disk, "itemCount=2", "autoBoot=0", "defaultEntry=1", "entry1.source=2", "entry1.bootType=0",
-                    "entry1.partitionNumber=1", f"entry1.lba={RUN_LBA}", "entry1.sectorCount=1")
-            with Machine(w, disk) as m:
-                m.wait_menu()
-                m.send_key(ENTER)
-                m.wait_payload()
+            with booted_entry_one(w, disk, "entry1.source=2", "entry1.bootType=0", "entry1.partitionNumber=1",
+                                  f"entry1.lba={RUN_LBA}", "entry1.sectorCount=1") as (m, report):
                 self.assertEqual(struct.unpack("<I", m.memory(0x7C1C, 4))[0], NTFS_START)
 
     def test_partition_table_copied_for_mbr_and_grldr_after_activation(self):
@@ -129,13 +126,9 @@ class BootTypeTest(unittest.TestCase):
             with self.subTest(bootType=boot_type), Workdir() as w:
                 disk = w.copy_fixture("boot-parts.img")
                 write_sectors(disk, RUN_LBA, payload_sector("TABLE"))
-                compose(disk, "itemCount=2", "autoBoot=0", "defaultEntry=1", "entry1.source=2",
-                        f"entry1.bootType={boot_type}", "entry1.partitionNumber=1", "entry1.flags=1",
-                        f"entry1.lba={RUN_LBA}", "entry1.sectorCount=1")
-                with Machine(w, disk) as m:
-                    m.wait_menu()
-                    m.send_key(ENTER)
-                    m.wait_payload()
+                with booted_entry_one(w, disk, "entry1.source=2", f"entry1.bootType={boot_type}",
+                                      "entry1.partitionNumber=1", "entry1.flags=1",
+                                      f"entry1.lba={RUN_LBA}", "entry1.sectorCount=1") as (m, report):
                     table = m.memory(table_address, 64)
                 on_disk = read_sectors(disk, 0)[0x1BE:0x1FE]
                 self.assertEqual(table, on_disk)
@@ -145,12 +138,9 @@ class BootTypeTest(unittest.TestCase):
         with Workdir() as w:
             disk = w.copy_fixture("boot-parts.img")
             write_sectors(disk, RUN_LBA, payload_sector("NTLDR"))
-            compose(disk, "itemCount=2", "autoBoot=0", "defaultEntry=1", "entry1.source=2", "entry1.bootType=3",
-                    "entry1.partitionNumber=1", f"entry1.lba={RUN_LBA}", "entry1.sectorCount=1")
-            with Machine(w, disk) as m:
-                m.wait_menu()
-                m.send_key(ENTER)
-                self.assertEqual(m.wait_payload()["cs"], 0x2000)
+            with booted_entry_one(w, disk, "entry1.source=2", "entry1.bootType=3", "entry1.partitionNumber=1",
+                                  f"entry1.lba={RUN_LBA}", "entry1.sectorCount=1") as (m, report):
+                self.assertEqual(report["cs"], 0x2000)
                 boot_sector = m.memory(0x7C00, 512)
             expected = bytearray(read_sectors(disk, NTFS_START))
             expected[0x1C:0x20] = struct.pack("<I", NTFS_START)
@@ -171,13 +161,10 @@ class BootTypeTest(unittest.TestCase):
             with self.subTest(partition=partition), Workdir() as w:
                 disk = w.copy_fixture("boot-parts.img")
                 write_sectors(disk, RUN_LBA, bytes(sector) + bytes(second))
-                compose(disk, "itemCount=2", "autoBoot=0", "defaultEntry=1", "entry1.source=2",
-                        "entry1.bootType=4", f"entry1.partitionNumber={partition}", f"entry1.lba={RUN_LBA}",
-                        "entry1.sectorCount=2")
-                with Machine(w, disk) as m:
-                    m.wait_menu()
-                    m.send_key(ENTER)
-                    self.assertEqual(m.wait_payload()["id"], "SYSLX")
+                with booted_entry_one(w, disk, "entry1.source=2", "entry1.bootType=4",
+                                      f"entry1.partitionNumber={partition}", f"entry1.lba={RUN_LBA}",
+                                      "entry1.sectorCount=2") as (m, report):
+                    self.assertEqual(report["id"], "SYSLX")
                     loaded = m.memory(0x7C00, 1024)
                 self.assertEqual(loaded[0xE3:0xE6], b"\x90\x90\x90")
                 self.assertEqual(loaded[0x373:0x376], b"\x90\x90\x90")
@@ -373,12 +360,9 @@ class ChainWalkTest(unittest.TestCase):
             with self.subTest(damage), Workdir() as w:
                 disk = self.broken_disk(w, damage)
                 write_sectors(disk, RUN_LBA, payload_sector("RUN"))
-                compose(disk, "itemCount=2", "autoBoot=0", "defaultEntry=1", "entry1.source=2",
-                        f"entry1.lba={RUN_LBA}", "entry1.sectorCount=1", "entry1.flags=2", "entry1.hideMask=0x0001")
-                with Machine(w, disk) as m:
-                    m.wait_menu()
-                    m.send_key(ENTER)
-                    self.assertEqual(m.wait_payload()["id"], "RUN")
+                with booted_entry_one(w, disk, "entry1.source=2", f"entry1.lba={RUN_LBA}", "entry1.sectorCount=1",
+                                      "entry1.flags=2", "entry1.hideMask=0x0001") as (m, report):
+                    self.assertEqual(report["id"], "RUN")
                 self.assertEqual(table_entry(read_sectors(disk, 0), 0)[1], 0x1B)
 
 
