@@ -6,6 +6,7 @@
 
 #include "boot/blobs.h"
 #include "cli/command.h"
+#include "cli/image_source.h"
 #include "config/installed_image.h"
 #include "graphics/png_writer.h"
 
@@ -128,22 +129,9 @@ int RunInfo(const std::vector<std::string>& args) {
         return kExitUsage;
     }
     const std::string& path = args[0];
-    IoStatus status;
-    auto device = OpenSectorFile(path, status);
-    if (!device) {
-        PrintError("cannot open " + path + ": " + status.systemText);
-        return kExitFailure;
-    }
-    const DiskGeometry g = device->Geometry();
-    if (g.totalSectors == 0) {
-        PrintError(path + " holds less than one " + std::to_string(g.bytesPerSector) + "-byte sector");
-        return kExitFailure;
-    }
+    DiskGeometry g;
     InstalledImage image;
-    if (!ReadInstalledImage(*device, image, status)) {
-        PrintError("cannot read sector 0 of " + path + ": " + status.systemText);
-        return kExitFailure;
-    }
+    if (!ReadImageAt(path, image, g)) return kExitFailure;
 
     std::printf("%s: %llu sectors of %u bytes\n", path.c_str(), static_cast<unsigned long long>(g.totalSectors),
                 g.bytesPerSector);

@@ -9,6 +9,7 @@
 
 #include "cli/command.h"
 #include "cli/disk_session.h"
+#include "cli/image_source.h"
 #include "config/installed_image.h"
 #include "graphics/png_writer.h"
 #include "graphics/preview_canvas.h"
@@ -59,17 +60,9 @@ int RunPreview(const std::vector<std::string>& args) {
     }
     const std::string& path = args[0];
     const std::string& out = args[1];
-    IoStatus status;
-    auto device = OpenSectorFile(path, status);
-    if (!device) {
-        PrintError("cannot open " + path + ": " + status.systemText);
-        return kExitFailure;
-    }
+    DiskGeometry geometry;
     InstalledImage installed;
-    if (!ReadInstalledImage(*device, installed, status)) {
-        PrintError("cannot read sector 0 of " + path + ": " + status.systemText);
-        return kExitFailure;
-    }
+    if (!ReadImageAt(path, installed, geometry)) return kExitFailure;
     if (installed.version == 0) {
         PrintError(path + " has no loader installed");
         return kExitFailure;
