@@ -39,10 +39,6 @@ int main(int argc, char** argv) {
     const std::vector<std::string> texts(argv + 3, argv + argc);
 
     static LoaderImage image;
-    const auto code = LoaderCodeBlob();
-    std::memcpy(image.bytes(), code.data(), code.size());
-    const auto digits = DigitGlyphsBlob();
-    std::memcpy(&image.digits, digits.data(), digits.size());
     PreviewCanvas canvas;
     if (!test::ComposeDefaultMenu(image, texts, canvas)) Fail("cannot compose the default menu");
     DestroyPreviewCanvas(canvas);

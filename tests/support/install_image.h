@@ -9,10 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "boot/blobs.h"
 #include "config/loader_image.h"
 #include "disk/sector_device.h"
 
 namespace tolvin::test {
+
+// A fresh image as the configurator starts one: all zero, then the shipped
+// loader code (sector 0 with its default settings, the auxiliary code and
+// signatureCopy) and the shipped digit glyphs.
+inline void LayOutShippedImage(LoaderImage& image) {
+    image = LoaderImage{};
+    const auto code = LoaderCodeBlob();
+    std::memcpy(image.bytes(), code.data(), code.size());
+    const auto digits = DigitGlyphsBlob();
+    std::memcpy(&image.digits, digits.data(), digits.size());
+}
 
 // Copies the 72 bytes from the disk signature to the boot signature of the
 // device's sector 0 into the image's sector 0. Returns an error text, or "".

@@ -8,32 +8,18 @@
 
 #include "config/loader_image.h"
 #include "graphics/preview_canvas.h"
+#include "tests/support/install_image.h"
 #include "tests/support/recording_reporter.h"
 
 namespace tolvin::test {
 
-// Fills the image's signature, version and settings and composes the default
-// menu with the given item texts (itemCount = texts + 1). Returns false when
-// the preview canvas cannot be made.
+// Lays out a fresh image with the shipped code and settings and composes the
+// default menu with the given item texts (itemCount = texts + 1). Returns
+// false when the preview canvas cannot be made.
 inline bool ComposeDefaultMenu(LoaderImage& image, const std::vector<std::string>& texts, PreviewCanvas& canvas) {
-    std::memcpy(image.sector0.signature.data(), kLoaderSignature, sizeof kLoaderSignature);
-    image.sector0.versionBytes = {0, 2, 1};
-    std::memcpy(image.signatureCopy.data(), kLoaderSignature, sizeof kLoaderSignature);
+    LayOutShippedImage(image);
     LoaderHeader& h = image.sector0.header;
-    h.heads = 255;
-    h.sectorsPerTrack = 63;
-    h.bytesPerSector = 512;
-    h.auxLba = 1;
     h.itemCount = static_cast<std::uint8_t>(texts.size() + 1);
-    h.highlightMode = kHighlightBoth;
-    h.highlightBackground = 0x10;
-    h.highlightForeground = 15;
-    h.timeoutTicks = 182;
-    h.menuX = 6;
-    h.menuY = 3;
-    h.sectorsPerRead = 63;
-    h.defaultEntry = kDefaultEntryLastSelected;
-    h.lastSelected = 1;
     image.sector0.mbrTail.bootSignature = {0x55, 0xAA};
     RecordingReporter reporter;
     if (!canvas.surface && !CreatePreviewCanvas(canvas, Language::English, reporter)) return false;

@@ -14,21 +14,11 @@ namespace {
 // A recognisable image with two entries, laid out at auxLba as the
 // configurator would place it.
 LoaderImage SampleImage(std::uint64_t auxLba) {
-    LoaderImage image{};
-    std::memcpy(image.sector0.signature.data(), kLoaderSignature, sizeof kLoaderSignature);
-    image.sector0.versionBytes = {0, 2, 1};
-    LoaderHeader& h = image.sector0.header;
-    h.heads = 255;
-    h.sectorsPerTrack = 63;
-    h.bytesPerSector = 512;
-    h.auxLba = auxLba;
-    h.itemCount = 3;
-    h.timeoutTicks = 182;
-    h.sectorsPerRead = 63;
-    h.defaultEntry = 255;
-    h.lastSelected = 1;
+    LoaderImage image;
+    test::LayOutShippedImage(image);
+    image.sector0.header.auxLba = auxLba;
+    image.sector0.header.itemCount = 3;
     image.sector0.mbrTail.bootSignature = {0x55, 0xAA};
-    std::memcpy(image.signatureCopy.data(), kLoaderSignature, sizeof kLoaderSignature);
     image.entries[0].partitionNumber = 4;
     image.entries[0].hotkey = 0x0231;
     image.entries[1].source = kSourceFile;
