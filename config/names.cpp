@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "boot/blobs.h"
-#include "partitions/mbr_layout.h"
+#include "common/mbr_layout.h"
 #include "config/loader_image.h"
 
 namespace tolvin {
