@@ -6,7 +6,7 @@
 // Ids 1000 to 1018 are the classic string table: three lists (items ended by
 // NUL) and the message texts. Ids from 1100 on are the messages the core
 // reports beyond those, so that no user ever reads a sentence outside the
-// table of their language.
+// table of their language. The rows are in app/text_rows.def.
 #pragma once
 
 #include <initializer_list>
@@ -21,37 +21,9 @@ namespace tolvin {
 
 enum TextId : int {
     kTextNone = 0,
-    kTextDefaultEntryList = 1000,   // "Last select", "Default OS"
-    kTextBootTypeList = 1001,       // the seven boot types
-    kTextColourList = 1002,         // the sixteen colour names
-    kTextCannotOpenDisk = 1003,     // "Can not open the disk!"
-    kTextErrorReadSector = 1004,    // "Error read sector %d:"
-    kTextErrorWriteSector = 1005,   // "Error write sector %d:"
-    kTextFontFace = 1006,
-    kTextBitmapHint = 1007,
-    kTextNewOs = 1008,
-    kTextOsNumber = 1009,
-    kTextLoadImageFailed = 1010,
-    kTextInstalled = 1011,
-    kTextConfigured = 1012,
-    kTextFileSaved = 1013,
-    kTextRebuildQuestion = 1014,
-    kTextMbrRebuilt = 1015,
-    kTextInvalidResource = 1016,
-    kTextKeyNotSupported = 1017,
-    kTextCurrentVersion = 1018,
-
-    kTextSectorSizeRefused = 1100,      // %d: the disk's sector size
-    kTextMbrVerifyFailed = 1101,
-    kTextNoDiskSelected = 1102,
-    kTextPreviewSurfaceFailed = 1103,
-    kTextMenuFontFailed = 1104,         // %s: why
-    kTextImageSectorSize = 1105,        // %d: the disk's sector size
-    kTextVersionNotReadable = 1106,
-    kTextAuxLbaZero = 1107,
-    kTextDataSectorsUnreadable = 1108,
-    kTextNoPlacement = 1109,            // %s: the auxLba
-    kTextCannotWriteFile = 1110,        // %s: the path
+#define TOLVIN_TEXT(id, name, english, chinese) name = id,
+#include "app/text_rows.def"
+#undef TOLVIN_TEXT
 };
 inline constexpr int kFirstMessageText = 1003;
 inline constexpr int kLastMessageText = 1018;
