@@ -1,6 +1,6 @@
 // tolvin check DISK: whether sector 0 holds a partition table that the
 // loader can be installed in front of.
-#include <cstdio>
+#include <string>
 
 #include "cli/command.h"
 #include "cli/disk_session.h"
@@ -10,26 +10,24 @@ namespace tolvin::cli {
 
 namespace {
 
-constexpr const char* kUsage = "check [--sector-size N] DISK";
-
-int RunCheck(const std::vector<std::string>& args) {
+int RunCheck(const CommandLine& line) {
     DiskSession session;
-    if (const int stop = OpenDiskSession(args, false, kUsage, session); stop != kExitOk) return stop;
+    if (const int stop = OpenDiskSession(line, session); stop != kExitOk) return stop;
     const std::uint32_t state = CheckDiskState(session.io);
     if (DiskStateUsable(state)) {
-        std::printf("usable: the first partition starts at LBA %u\n", static_cast<unsigned>(state));
+        PrintLine("usable: the first partition starts at LBA " + std::to_string(state));
         return kExitOk;
     }
     if (session.reporter.errors()) return kExitFailure;   // sector 0 could not be read: already said why
     if (state == kDiskStateInvalidTable)
-        std::printf("not usable: a boot indicator of the partition table is neither 0x00 nor 0x80\n");
+        PrintLine("not usable: a boot indicator of the partition table is neither 0x00 nor 0x80");
     else
-        std::printf("not usable: no partition table entry has a start LBA\n");
+        PrintLine("not usable: no partition table entry has a start LBA");
     return kExitFailure;
 }
 
-const CommandRegistration kCheck{
-    {"check", kUsage, "tell whether sector 0 holds a usable partition table", &RunCheck}};
+const CommandRegistration kCheck{{"check", "DISK", 1, 1, {kSectorSizeOption},
+                                  "tell whether sector 0 holds a usable partition table", &RunCheck}};
 
 }  // namespace
 

@@ -1,6 +1,5 @@
 // tolvin disks: the disks of this machine, one line each with bus, model,
 // size and mount points. Listing only reads.
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -13,11 +12,13 @@ namespace tolvin::cli {
 
 namespace {
 
-int RunDisks(const std::vector<std::string>& args) {
-    if (!args.empty()) {
-        PrintError("usage: tolvin disks");
-        return kExitUsage;
-    }
+#ifndef _WIN32
+std::string PaddedTo(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+#endif
+
+int RunDisks(const CommandLine&) {
 #ifdef _WIN32
     PrintError("listing the physical drives of Windows is not available in this build");
     return kExitFailure;
@@ -26,12 +27,13 @@ int RunDisks(const std::vector<std::string>& args) {
     std::stringstream mounts;
     mounts << mountsFile.rdbuf();
     for (const auto& disk : ListSysfsDisks("/sys", mounts.str()))
-        std::printf("%-14s %s\n", disk.devicePath.c_str(), disk.line.c_str());
+        PrintLine(PaddedTo(disk.devicePath, 14) + " " + disk.line);
     return kExitOk;
 #endif
 }
 
-const CommandRegistration kDisks{{"disks", "disks", "list the disks: bus, model, size and mount points", &RunDisks}};
+const CommandRegistration kDisks{
+    {"disks", "", 0, 0, {}, "list the disks: bus, model, size and mount points", &RunDisks}};
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "boot/blobs.h"
 #include "cli/command.h"
 #include "cli/image_source.h"
+#include "cli/terminal_text.h"
 #include "config/field_table.h"
 #include "config/installed_image.h"
 #include "config/names.h"
@@ -26,13 +27,13 @@ std::string FileNameText(const BootEntry& entry) {
 }
 
 void PrintPartitionTable(const MbrTail& tail) {
-    std::printf("disk signature: %08X\n", static_cast<unsigned>(tail.diskSignature.get()));
+    PrintLine(Format("disk signature: %08X", static_cast<unsigned>(tail.diskSignature.get())));
     for (int i = 0; i < 4; ++i) {
         const PartitionEntry& p = tail.partitions[static_cast<std::size_t>(i)];
         if (p.type == 0) continue;
-        std::printf("partition slot %d: type 0x%02X%s, first LBA %u, %u sectors\n", i, p.type,
-                    p.status == 0x80 ? " (active)" : "", static_cast<unsigned>(p.lbaFirst.get()),
-                    static_cast<unsigned>(p.sectorCount.get()));
+        PrintLine(Format("partition slot %d: type 0x%02X%s, first LBA %u, %u sectors", i, p.type,
+                         p.status == 0x80 ? " (active)" : "", static_cast<unsigned>(p.lbaFirst.get()),
+                         static_cast<unsigned>(p.sectorCount.get())));
     }
 }
 
@@ -42,9 +43,9 @@ void PrintHeader(const LoaderHeader& h, bool hasGeometry) {
         const auto value = static_cast<unsigned long long>(GetField(&h, field));
         const std::string name(field.name);
         if (field.show == FieldShow::Hex2)
-            std::printf("  %-20s 0x%02llX\n", name.c_str(), value);
+            PrintLine(Format("  %-20s 0x%02llX", name.c_str(), value));
         else
-            std::printf("  %-20s %llu\n", name.c_str(), value);
+            PrintLine(Format("  %-20s %llu", name.c_str(), value));
     }
 }
 
@@ -52,20 +53,20 @@ void PrintEntries(const InstalledImage& image, const LoaderHeader& h) {
     const ImageLayout& layout = *image.layout;
     const unsigned rows = MenuItemCount(h);
     if (rows != h.itemCount)
-        std::printf("itemCount %u is outside %zu..%zu; showing the entries of %u rows\n", h.itemCount, kMinItemCount,
-                    kMaxItemCount, rows);
+        PrintLine(Format("itemCount %u is outside %zu..%zu; showing the entries of %u rows", h.itemCount,
+                         kMinItemCount, kMaxItemCount, rows));
     if (image.bytes.size() < layout.entryTableOffset + (rows - 1) * layout.entryBytes) {
-        std::printf("entries: not readable\n");
+        PrintLine("entries: not readable");
         return;
     }
-    std::printf("entries (%u, and the next-device row):\n", rows - 1);
+    PrintLine(Format("entries (%u, and the next-device row):", rows - 1));
     for (unsigned i = 1; i < rows; ++i) {
         const BootEntry e = EntryOf(image.bytes.data(), layout, i);
-        std::printf("  %u: partition %u, flags 0x%02X, source %u (%s), bootType %u (%s), hotkey 0x%04X, "
-                    "sectorCount %u, lba %llu, hideMask 0x%04X, fileName \"%s\"\n",
-                    i, e.partitionNumber, e.flags, e.source, BootSourceName(e.source), e.bootType,
-                    BootTypeName(e.bootType).c_str(), e.hotkey.get(), e.sectorCount.get(),
-                    static_cast<unsigned long long>(e.lba.get()), e.hideMask.get(), FileNameText(e).c_str());
+        PrintLine(Format("  %u: partition %u, flags 0x%02X, source %u (%s), bootType %u (%s), hotkey 0x%04X, "
+                         "sectorCount %u, lba %llu, hideMask 0x%04X, fileName \"%s\"",
+                         i, e.partitionNumber, e.flags, e.source, BootSourceName(e.source), e.bootType,
+                         BootTypeName(e.bootType).c_str(), e.hotkey.get(), e.sectorCount.get(),
+                         static_cast<unsigned long long>(e.lba.get()), e.hideMask.get(), FileNameText(e).c_str()));
     }
 }
 
@@ -80,54 +81,54 @@ int PrintBlobs() {
                           {901, "digit glyphs", DigitGlyphsBlob()},
                           {902, "conventional MBR", ConventionalMbrBlob()}};
     for (const Blob& blob : blobs) {
-        std::printf("%d  %-17s %5zu bytes  crc32 %08X\n", blob.resource, blob.name, blob.bytes.size(),
-                    static_cast<unsigned>(Crc32(blob.bytes.data(), blob.bytes.size())));
+        PrintLine(Format("%d  %-17s %5zu bytes  crc32 %08X", blob.resource, blob.name, blob.bytes.size(),
+                         static_cast<unsigned>(Crc32(blob.bytes.data(), blob.bytes.size()))));
     }
     return kExitOk;
 }
 
-int RunInfo(const std::vector<std::string>& args) {
-    if (args.size() == 1 && args[0] == "--blobs") return PrintBlobs();
-    if (args.size() != 1) {
-        PrintError("usage: tolvin info FILE|DEVICE | tolvin info --blobs");
+int RunInfo(const CommandLine& line) {
+    if (line.Has("--blobs") != line.operands.empty()) {
+        PrintError("give either FILE|DEVICE or --blobs");
         return kExitUsage;
     }
-    const std::string& path = args[0];
+    if (line.Has("--blobs")) return PrintBlobs();
+    const std::string& path = line.operands[0];
     DiskGeometry g;
     InstalledImage image;
-    if (!ReadImageAt(path, image, g)) return kExitFailure;
+    if (!ReadImageAt(path, line.SectorSize(), image, g)) return kExitFailure;
 
-    std::printf("%s: %llu sectors of %u bytes\n", path.c_str(), static_cast<unsigned long long>(g.totalSectors),
-                g.bytesPerSector);
+    PrintLine(Format("%s: %llu sectors of %u bytes", path.c_str(), static_cast<unsigned long long>(g.totalSectors),
+                     g.bytesPerSector));
     const auto sector0 = LoadLayout<LoaderBootSector>(image.sector0.data());
-    std::printf("boot program: %s\n", BootProgramName(IdentifyBootProgram(image.sector0.data(), image.version)));
-    std::printf("loader: %s\n", image.version ? "installed" : "none");
-    std::printf("version: %s\n", FormatLoaderVersion(image.version).c_str());
+    PrintLine(std::string("boot program: ") + BootProgramName(IdentifyBootProgram(image.sector0.data(), image.version)));
+    PrintLine(std::string("loader: ") + (image.version ? "installed" : "none"));
+    PrintLine("version: " + FormatLoaderVersion(image.version));
     if (sector0.mbrTail.bootSignature[0] == 0x55 && sector0.mbrTail.bootSignature[1] == 0xAA)
         PrintPartitionTable(sector0.mbrTail);
     else
-        std::printf("sector 0 has no boot signature\n");
+        PrintLine("sector 0 has no boot signature");
     if (image.version == 0) return kExitOk;
     if (!image.layout) {
-        std::printf("settings: not shown (%s)\n", FailureText(image.dataProblem).c_str());
+        PrintLine("settings: not shown (" + FailureText(image.dataProblem) + ")");
         return kExitOk;
     }
     const LoaderHeader header = HeaderOf(image.bytes.data(), *image.layout);
-    std::printf("header:\n");
+    PrintLine("header:");
     PrintHeader(header, image.layout->headerBytes == sizeof(LoaderHeader));
-    std::printf("image data: %s\n", image.contiguous ? "follows sector 0" : "at auxLba");
+    PrintLine(std::string("image data: ") + (image.contiguous ? "follows sector 0" : "at auxLba"));
     if (image.dataProblem.failed()) {
-        std::printf("entries: not shown (%s)\n", FailureText(image.dataProblem).c_str());
+        PrintLine("entries: not shown (" + FailureText(image.dataProblem) + ")");
         return kExitOk;
     }
     PrintEntries(image, header);
     return kExitOk;
 }
 
-const CommandRegistration kInfo{{"info", "info FILE|DEVICE | info --blobs",
-                                 "show the loader installed in sector 0, its settings and entries; "
-                                 "--blobs: the embedded boot programs",
-                                 &RunInfo}};
+const CommandRegistration kInfo{
+    {"info", "FILE|DEVICE", 0, 1,
+     {kSectorSizeOption, {"--blobs", nullptr, "list the embedded boot programs instead: size and CRC-32"}},
+     "show the loader installed in sector 0, its settings and entries", &RunInfo}};
 
 }  // namespace
 

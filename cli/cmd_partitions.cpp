@@ -1,7 +1,5 @@
 // tolvin partitions DISK: the partition list as the configuration dialog
 // shows it, one line per partition.
-#include <cstdio>
-
 #include "cli/command.h"
 #include "cli/disk_session.h"
 #include "partitions/partition_list.h"
@@ -10,17 +8,15 @@ namespace tolvin::cli {
 
 namespace {
 
-constexpr const char* kUsage = "partitions [--sector-size N] DISK";
-
-int RunPartitions(const std::vector<std::string>& args) {
+int RunPartitions(const CommandLine& line) {
     DiskSession session;
-    if (const int stop = OpenDiskSession(args, false, kUsage, session); stop != kExitOk) return stop;
-    for (const auto& line : ListPartitions(session.io)) std::printf("%s\n", line.c_str());
+    if (const int stop = OpenDiskSession(line, session); stop != kExitOk) return stop;
+    for (const auto& text : ListPartitions(session.io)) PrintLine(text);
     return session.reporter.errors() ? kExitFailure : kExitOk;
 }
 
-const CommandRegistration kPartitions{
-    {"partitions", kUsage, "list the partitions: number, file system, size and label", &RunPartitions}};
+const CommandRegistration kPartitions{{"partitions", "DISK", 1, 1, {kSectorSizeOption},
+                                       "list the partitions: number, file system, size and label", &RunPartitions}};
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 
 #include "cli/command.h"
 #include "cli/disk_session.h"
+#include "cli/terminal_text.h"
 #include "cli/image_source.h"
 #include "config/installed_image.h"
 #include "graphics/png_writer.h"
@@ -18,8 +19,6 @@ namespace tolvin::cli {
 
 namespace {
 
-constexpr const char* kUsage = "usage: tolvin preview FILE|DISK OUT.png";
-
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
@@ -27,27 +26,11 @@ bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
     return std::fclose(f) == 0 && written;
 }
 
-int RunPreview(const std::vector<std::string>& args) {
-    if (args.size() != 2) {
-        PrintError(kUsage);
-        return kExitUsage;
-    }
-    const std::string& path = args[0];
-    const std::string& out = args[1];
-    DiskGeometry geometry;
-    InstalledImage installed;
-    if (!ReadImageAt(path, installed, geometry)) return kExitFailure;
-    if (installed.version == 0) {
-        PrintError(path + " has no loader installed");
-        return kExitFailure;
-    }
-    if (!installed.layout || installed.dataProblem.failed()) {
-        PrintError("cannot read the menu of " + path + ": " +
-                   (installed.dataProblem.failed() ? FailureText(installed.dataProblem) : std::string("unknown layout")));
-        return kExitFailure;
-    }
+int RunPreview(const CommandLine& line) {
+    const std::string& path = line.operands[0];
+    const std::string& out = line.operands[1];
     static LoaderImage image;
-    ConvertInstalledImage(installed, image);
+    if (!ReadMenuAt(path, line.SectorSize(), image)) return kExitFailure;
     const LoaderHeader& header = image.sector0.header;
 
     TerminalReporter reporter(false);
@@ -64,11 +47,11 @@ int RunPreview(const std::vector<std::string>& args) {
         PrintError("cannot write " + out + ": " + std::strerror(errno));
         return kExitFailure;
     }
-    std::printf("%s: menu of %u rows, item %u selected\n", out.c_str(), MenuItemCount(header), selected);
+    PrintLine(Format("%s: menu of %u rows, item %u selected", out.c_str(), MenuItemCount(header), selected));
     return kExitOk;
 }
 
-const CommandRegistration kPreview{{"preview", "preview FILE|DISK OUT.png",
+const CommandRegistration kPreview{{"preview", "FILE|DISK OUT.png", 2, 2, {kSectorSizeOption},
                                     "draw the installed menu as the configurator previews it, as a PNG",
                                     &RunPreview}};
 

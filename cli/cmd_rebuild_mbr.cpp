@@ -8,17 +8,15 @@ namespace tolvin::cli {
 
 namespace {
 
-constexpr const char* kUsage = "rebuild-mbr [--yes] [--sector-size N] DISK";
-
-int RunRebuildMbr(const std::vector<std::string>& args) {
+int RunRebuildMbr(const CommandLine& line) {
     DiskSession session;
-    if (const int stop = OpenDiskSession(args, true, kUsage, session); stop != kExitOk) return stop;
+    if (const int stop = OpenDiskSession(line, session); stop != kExitOk) return stop;
     return RebuildMbr(session.io) ? kExitOk : kExitFailure;
 }
 
 const CommandRegistration kRebuildMbr{
-    {"rebuild-mbr", kUsage, "write the conventional MBR program, keeping the partition table (asks first)",
-     &RunRebuildMbr}};
+    {"rebuild-mbr", "DISK", 1, 1, {kYesOption, kSectorSizeOption},
+     "write the conventional MBR program, keeping the partition table (asks first)", &RunRebuildMbr}};
 
 }  // namespace
 

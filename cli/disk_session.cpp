@@ -12,6 +12,7 @@
 #endif
 
 #include "cli/command.h"
+#include "cli/terminal_text.h"
 
 namespace tolvin::cli {
 
@@ -20,61 +21,32 @@ void TerminalReporter::Error(const std::string& text) {
     PrintError(text);
 }
 
-void TerminalReporter::Warning(const std::string& text) { std::fprintf(stderr, "tolvin: warning: %s\n", text.c_str()); }
+void TerminalReporter::Warning(const std::string& text) { PrintError("warning: " + text); }
 
-void TerminalReporter::Information(const std::string& text) { std::printf("%s\n", text.c_str()); }
+void TerminalReporter::Information(const std::string& text) { PrintLine(text); }
 
 bool TerminalReporter::Question(const std::string& text) {
     if (assumeYes_) {
-        std::printf("%s yes (--yes)\n", text.c_str());
+        PrintLine(text + " yes (--yes)");
         return true;
     }
     if (!TOLVIN_ISATTY(0)) {
         PrintError(text + " Not answered: no terminal to ask on (give --yes to answer yes).");
         return false;
     }
-    std::fprintf(stderr, "%s [y/N] ", text.c_str());
+    std::fprintf(stderr, "%s [y/N] ", TerminalSafe(text).c_str());
     std::fflush(stderr);
     std::string answer;
     if (!std::getline(std::cin, answer)) return false;
     return answer == "y" || answer == "Y" || answer == "yes" || answer == "YES" || answer == "Yes";
 }
 
-bool ParseDiskArgs(const std::vector<std::string>& args, bool allowYes, const char* usage, DiskArgs& out) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& word = args[i];
-        if (word == "--yes" && allowYes) {
-            out.yes = true;
-        } else if (word == "--sector-size" && i + 1 < args.size()) {
-            const std::string& value = args[++i];
-            const bool digits = !value.empty() && value.size() < 7 && value.find_first_not_of("0123456789") == std::string::npos;
-            const unsigned long size = digits ? std::stoul(value) : 0;
-            if (size < 512 || size > 65536 || (size & (size - 1)) != 0) {
-                PrintError("--sector-size must be a power of two from 512 to 65536, not '" + value + "'");
-                return false;
-            }
-            out.sectorSize = static_cast<std::uint32_t>(size);
-        } else if (!word.empty() && word[0] == '-' && word.size() > 1) {
-            PrintError("unknown option '" + word + "'; usage: tolvin " + usage);
-            return false;
-        } else if (out.path.empty()) {
-            out.path = word;
-        } else {
-            PrintError(std::string("usage: tolvin ") + usage);
-            return false;
-        }
-    }
-    if (out.path.empty()) {
-        PrintError(std::string("usage: tolvin ") + usage);
-        return false;
-    }
-    return true;
-}
-
-int OpenDiskSession(const std::vector<std::string>& args, bool allowYes, const char* usage, DiskSession& session) {
-    if (!ParseDiskArgs(args, allowYes, usage, session.args)) return kExitUsage;
-    session.reporter = TerminalReporter(session.args.yes);
-    if (!SelectTargetDisk(session.io, session.args.path, session.args.sectorSize)) return kExitFailure;
+int OpenDiskSession(const CommandLine& line, DiskSession& session) {
+    session.reporter = TerminalReporter(line.Has(kYesOption.name));
+    // The system's text follows the message after a blank: "Error read sector 2048: <why>".
+    // (assign, not = " ": GCC 12 takes that for an overlapping copy under -O2)
+    session.io.systemTextSeparator.assign(1, ' ');
+    if (!SelectTargetDisk(session.io, line.operands.at(0), line.SectorSize())) return kExitFailure;
     return kExitOk;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/reporter.h"
+#include "cli/command.h"
 #include "disk/target_disk.h"
 
 namespace tolvin::cli {
@@ -29,20 +30,9 @@ private:
     unsigned errors_ = 0;
 };
 
-struct DiskArgs {
-    std::string path;
-    std::uint32_t sectorSize = 0;   // for image files; 0 = 512
-    bool yes = false;
-};
-
-// Parses "[--sector-size N] [--yes] DISK" (--yes only when allowYes).
-// Prints the problem and returns false when the words do not fit.
-bool ParseDiskArgs(const std::vector<std::string>& args, bool allowYes, const char* usage, DiskArgs& out);
-
-// What a disk command works with: its parsed words, the terminal reporter and
-// the disk, with the DiskIo that ties the last two together.
+// What a disk command works with: the terminal reporter and the disk, with
+// the DiskIo that ties them together.
 struct DiskSession {
-    DiskArgs args;
     TerminalReporter reporter{false};
     TargetDisk disk;
     DiskIo io{disk, reporter};
@@ -52,9 +42,9 @@ struct DiskSession {
     DiskSession& operator=(const DiskSession&) = delete;
 };
 
-// Parses the command's words into session.args and selects the disk they
-// name. Returns kExitOk when the session is ready, else the exit code to end
-// the command with (the problem has been printed).
-int OpenDiskSession(const std::vector<std::string>& args, bool allowYes, const char* usage, DiskSession& session);
+// Selects the disk named by the command line's first operand, with its
+// --sector-size and --yes. Returns kExitOk when the session is ready, else the
+// exit code to end the command with (the problem has been printed).
+int OpenDiskSession(const CommandLine& line, DiskSession& session);
 
 }  // namespace tolvin::cli

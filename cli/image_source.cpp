@@ -4,9 +4,9 @@
 
 namespace tolvin::cli {
 
-bool ReadImageAt(const std::string& path, InstalledImage& image, DiskGeometry& geometry) {
+bool ReadImageAt(const std::string& path, std::uint32_t bytesPerSector, InstalledImage& image, DiskGeometry& geometry) {
     IoStatus status;
-    auto device = OpenSectorFile(path, status);
+    auto device = OpenSectorFile(path, status, bytesPerSector);
     if (!device) {
         PrintError("cannot open " + path + ": " + status.systemText);
         return false;
@@ -20,6 +20,23 @@ bool ReadImageAt(const std::string& path, InstalledImage& image, DiskGeometry& g
         PrintError("cannot read sector 0 of " + path + ": " + status.systemText);
         return false;
     }
+    return true;
+}
+
+bool ReadMenuAt(const std::string& path, std::uint32_t bytesPerSector, LoaderImage& image) {
+    DiskGeometry geometry;
+    InstalledImage installed;
+    if (!ReadImageAt(path, bytesPerSector, installed, geometry)) return false;
+    if (installed.version == 0) {
+        PrintError(path + " has no loader installed");
+        return false;
+    }
+    if (!installed.layout || installed.dataProblem.failed()) {
+        PrintError("cannot read the menu of " + path + ": " +
+                   (installed.dataProblem.failed() ? FailureText(installed.dataProblem) : std::string("unknown layout")));
+        return false;
+    }
+    ConvertInstalledImage(installed, image);
     return true;
 }
 

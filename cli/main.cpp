@@ -6,31 +6,14 @@
 
 #include "cli/command.h"
 
-namespace tolvin::cli {
-
-namespace {
-std::vector<Command>& Registry() {
-    static std::vector<Command> commands;
-    return commands;
-}
-}  // namespace
-
-CommandRegistration::CommandRegistration(const Command& command) { Registry().push_back(command); }
-
-const std::vector<Command>& Commands() { return Registry(); }
-
-void PrintError(const std::string& text) { std::fprintf(stderr, "tolvin: %s\n", text.c_str()); }
-
-}  // namespace tolvin::cli
-
 namespace {
 
 void PrintHelp(std::FILE* out) {
-    std::vector<tolvin::cli::Command> commands = tolvin::cli::Commands();
-    std::sort(commands.begin(), commands.end(),
-              [](const auto& a, const auto& b) { return std::string(a.name) < b.name; });
-    std::fprintf(out, "usage: tolvin COMMAND [ARGS]\n\ncommands:\n");
-    for (const auto& c : commands) std::fprintf(out, "  %-34s %s\n", c.usage, c.summary);
+    std::vector<const tolvin::cli::Command*> commands;
+    for (const auto& c : tolvin::cli::Commands()) commands.push_back(&c);
+    std::sort(commands.begin(), commands.end(), [](const auto* a, const auto* b) { return std::string(a->name) < b->name; });
+    std::fprintf(out, "usage: tolvin COMMAND [OPTIONS] [ARGS]   (tolvin COMMAND --help tells more)\n\ncommands:\n");
+    for (const auto* c : commands) std::fprintf(out, "  %-12s %s\n", c->name, c->summary);
 }
 
 }  // namespace
@@ -46,7 +29,10 @@ int main(int argc, char** argv) {
         return tolvin::cli::kExitOk;
     }
     for (const auto& command : tolvin::cli::Commands()) {
-        if (name == command.name) return command.run(std::vector<std::string>(argv + 2, argv + argc));
+        if (name != command.name) continue;
+        int exitCode = tolvin::cli::kExitOk;
+        const auto line = tolvin::cli::ParseCommandLine(command, std::vector<std::string>(argv + 2, argv + argc), exitCode);
+        return line ? command.run(*line) : exitCode;
     }
     tolvin::cli::PrintError("unknown command '" + name + "'");
     PrintHelp(stderr);

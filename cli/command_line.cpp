@@ -1,0 +1,159 @@
+#include <algorithm>
+#include <cstdio>
+
+#include "cli/command.h"
+#include "cli/terminal_text.h"
+
+namespace tolvin::cli {
+
+namespace {
+
+std::vector<Command>& Registry() {
+    static std::vector<Command> commands;
+    return commands;
+}
+
+bool IsSectorSize(const std::string& value) {
+    if (value.empty() || value.size() > 5 || value.find_first_not_of("0123456789") != std::string::npos) return false;
+    const unsigned long size = std::stoul(value);
+    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
+}
+
+bool IsCodepage(const std::string& value) {
+    return !value.empty() && value.size() <= 5 && value.find_first_not_of("0123456789") == std::string::npos;
+}
+
+const OptionSpec* FindOption(const Command& command, std::string_view word) {
+    for (const OptionSpec& option : command.options)
+        if (word == option.name || (option.shortName && word == option.shortName)) return &option;
+    return nullptr;
+}
+
+std::string OptionUsage(const OptionSpec& option) {
+    std::string text = option.name;
+    if (option.valueName) text += std::string(" ") + option.valueName;
+    return text;
+}
+
+std::optional<CommandLine> UsageError(const Command& command, const std::string& problem, int& exitCode) {
+    PrintError(problem);
+    std::fprintf(stderr, "usage: %s\n(tolvin %s --help tells more)\n", UsageLine(command).c_str(), command.name);
+    exitCode = kExitUsage;
+    return std::nullopt;
+}
+
+}  // namespace
+
+constinit const OptionSpec kSectorSizeOption{
+    "--sector-size", "N",
+    "bytes per sector of an image file (default 512); give 4096 for an image of a 4Kn disk. "
+    "Block devices report their own.",
+    nullptr, &IsSectorSize, "a power of two from 512 to 65536"};
+constinit const OptionSpec kYesOption{"--yes", nullptr, "answer yes to the question before writing to the disk"};
+constinit const OptionSpec kCodepageOption{
+    "--codepage", "N",
+    "the DOS or Windows code page that FAT volume labels are written in (850, 936, ...); "
+    "without it, labels are shown as their bytes are",
+    nullptr, &IsCodepage, "a code page number such as 437, 850 or 936"};
+
+CommandRegistration::CommandRegistration(Command command) { Registry().push_back(std::move(command)); }
+
+const std::vector<Command>& Commands() { return Registry(); }
+
+bool CommandLine::Has(std::string_view option) const {
+    return std::any_of(given_.begin(), given_.end(), [&](const auto& g) { return g.first == option; });
+}
+
+std::optional<std::string> CommandLine::Value(std::string_view option) const {
+    // The last one counts when an option is given twice.
+    for (auto it = given_.rbegin(); it != given_.rend(); ++it)
+        if (it->first == option) return it->second;
+    return std::nullopt;
+}
+
+std::uint32_t CommandLine::SectorSize() const {
+    const auto value = Value(kSectorSizeOption.name);
+    return value ? static_cast<std::uint32_t>(std::stoul(*value)) : 0;
+}
+
+void CommandLine::Set(std::string option, std::string value) { given_.emplace_back(std::move(option), std::move(value)); }
+
+std::string UsageLine(const Command& command) {
+    std::string line = std::string("tolvin ") + command.name;
+    for (const OptionSpec& option : command.options) line += " [" + OptionUsage(option) + "]";
+    if (*command.operands) line += std::string(" ") + command.operands;
+    return line;
+}
+
+std::string CommandHelp(const Command& command) {
+    std::string text = "usage: " + UsageLine(command) + "\n\n" + command.summary + "\n\noptions:\n";
+    const auto label = [](const OptionSpec& option) {
+        return (option.shortName ? std::string(option.shortName) + ", " : std::string()) + OptionUsage(option);
+    };
+    std::size_t width = 10;
+    for (const OptionSpec& option : command.options) width = std::max(width, label(option).size());
+    const auto row = [&](const std::string& name, const std::string& help) {
+        text += "  " + name + std::string(width + 2 - name.size(), ' ') + help + "\n";
+    };
+    for (const OptionSpec& option : command.options) row(label(option), option.help);
+    row("-h, --help", "show this help");
+    return text;
+}
+
+std::optional<CommandLine> ParseCommandLine(const Command& command, const std::vector<std::string>& words,
+                                            int& exitCode) {
+    CommandLine line;
+    bool optionsEnd = false;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (optionsEnd || word.size() < 2 || word[0] != '-') {
+            line.operands.push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            optionsEnd = true;
+            continue;
+        }
+        if (word == "--help" || word == "-h") {
+            std::fputs(CommandHelp(command).c_str(), stdout);
+            exitCode = kExitOk;
+            return std::nullopt;
+        }
+        const std::size_t equals = word.rfind("--", 0) == 0 ? word.find('=') : std::string::npos;
+        const std::string name = word.substr(0, equals);
+        const OptionSpec* option = FindOption(command, name);
+        if (!option) return UsageError(command, "unknown option '" + word + "'", exitCode);
+        if (!option->valueName) {
+            if (equals != std::string::npos) return UsageError(command, name + " takes no value", exitCode);
+            line.Set(option->name, "");
+            continue;
+        }
+        std::string value;
+        if (equals != std::string::npos) {
+            value = word.substr(equals + 1);
+        } else if (i + 1 < words.size()) {
+            value = words[++i];
+        } else {
+            return UsageError(command, name + " needs a value (" + option->valueName + ")", exitCode);
+        }
+        if (option->accepts && !option->accepts(value))
+            return UsageError(command, std::string(option->name) + " must be " + option->allowed + ", not '" + value + "'",
+                              exitCode);
+        line.Set(option->name, value);
+    }
+    if (line.operands.size() < command.minOperands || line.operands.size() > command.maxOperands) {
+        const char* problem = line.operands.size() < command.minOperands ? "too few operands" : "too many operands";
+        return UsageError(command, problem, exitCode);
+    }
+    return line;
+}
+
+void PrintError(const std::string& text) { std::fprintf(stderr, "tolvin: %s\n", TerminalSafe(text).c_str()); }
+
+void PrintLine(const std::string& text) {
+    const std::string safe = TerminalSafe(text);
+    std::fwrite(safe.data(), 1, safe.size(), stdout);
+    std::fputc('\n', stdout);
+}
+
+}  // namespace tolvin::cli

@@ -1,0 +1,19 @@
+// Text from a disk shown safely on a terminal: a label or a file name may
+// hold any bytes, and a raw line feed or escape sequence would split a line
+// or drive the terminal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tolvin::cli {
+
+// The text with every control character (C0, DEL and the C1 controls) and
+// every byte that is not part of a valid UTF-8 sequence written as \xNN;
+// valid UTF-8 text passes unchanged.
+std::string TerminalSafe(std::string_view text);
+
+// printf into a string, for lines that PrintLine then shows safely.
+std::string Format(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
+
+}  // namespace tolvin::cli
