@@ -23,7 +23,7 @@ bool ReadImageAt(const std::string& path, std::uint32_t bytesPerSector, Installe
     return true;
 }
 
-bool ReadMenuAt(const std::string& path, std::uint32_t bytesPerSector, LoaderImage& image) {
+bool ReadMenuAt(const std::string& path, std::uint32_t bytesPerSector, LoaderImage& image, std::uint16_t* version) {
     DiskGeometry geometry;
     InstalledImage installed;
     if (!ReadImageAt(path, bytesPerSector, installed, geometry)) return false;
@@ -37,6 +37,7 @@ bool ReadMenuAt(const std::string& path, std::uint32_t bytesPerSector, LoaderIma
         return false;
     }
     ConvertInstalledImage(installed, image);
+    if (version) *version = installed.version;
     return true;
 }
 

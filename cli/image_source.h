@@ -19,7 +19,9 @@ bool ReadImageAt(const std::string& path, std::uint32_t bytesPerSector, Installe
 
 // ReadImageAt for the commands that need a readable menu: also refuses, with
 // the reason, what holds no loader or a menu that cannot be read, and
-// converts what it found into the current layout.
-bool ReadMenuAt(const std::string& path, std::uint32_t bytesPerSector, LoaderImage& image);
+// converts what it found into the current layout. version receives the
+// installed version (DetectLoaderVersion) when given.
+bool ReadMenuAt(const std::string& path, std::uint32_t bytesPerSector, LoaderImage& image,
+                std::uint16_t* version = nullptr);
 
 }  // namespace tolvin::cli

@@ -11,6 +11,7 @@ packages=(
   qemu-system-x86 qemu-utils
   dosfstools mtools ntfs-3g fdisk exfatprogs e2fsprogs
   libfreetype-dev libpng-dev zlib1g-dev fonts-dejavu-core
+  nlohmann-json3-dev
   python3
 )
 

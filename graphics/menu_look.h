@@ -1,0 +1,20 @@
+// Drawing what a configuration read from a file leaves to be drawn
+// (config/json_config.h): the background from a default or a chosen picture,
+// items from their texts or pictures.
+#pragma once
+
+#include "app/reporter.h"
+#include "app/texts.h"
+#include "config/json_config.h"
+#include "graphics/preview_canvas.h"
+
+namespace tolvin {
+
+// Applies the plan to the image on the canvas, background first, then the
+// items 1 .. itemCount - 1. A picture that cannot be loaded fails with text
+// 1010 and the picture's path; one that is too small is refused as
+// ApplyBackground and RenderItemPicture refuse it (with their warning) and
+// fails the same way. Parts given as cells stay as they are.
+Failure ApplyMenuLook(PreviewCanvas& canvas, LoaderImage& image, const MenuLookPlan& plan, Reporter& reporter);
+
+}  // namespace tolvin
