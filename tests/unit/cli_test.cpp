@@ -1,0 +1,150 @@
+// The tolvin command line: the option tables, the commands that show an
+// installed menu, and what reaches the terminal from a disk.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "config/image_install.h"
+#include "tests/support/menu_image.h"
+#include "tests/support/run_cli.h"
+#include "tests/support/temp_file.h"
+
+namespace tolvin {
+namespace {
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NE(test::CliPath(), nullptr) << "TOLVIN_CLI is not set"; }
+    void TearDown() override { DestroyPreviewCanvas(canvas); }
+
+    // A disk image of the given size with a composed menu placed on it.
+    void InstallMenu(const std::vector<std::string>& texts, std::uint64_t sectors = 80) {
+        ASSERT_TRUE(test::ComposeDefaultMenu(image, texts, canvas));
+        disk.Write(std::vector<std::uint8_t>(sectors * 512, 0));
+        IoStatus status;
+        auto device = OpenSectorFile(disk.path(), status);
+        ASSERT_TRUE(device) << status.systemText;
+        ASSERT_FALSE(WritePlacedImage(*device, image).failed());
+    }
+
+    PreviewCanvas canvas;
+    LoaderImage image{};
+    test::TempFile disk;
+};
+
+TEST_F(Cli, EveryCommandHasHelpAndRefusesAWrongLine) {
+    for (const std::string command :
+         {"check", "partitions", "rebuild-mbr", "info", "preview", "show", "export", "disks"}) {
+        SCOPED_TRACE(command);
+        const auto help = test::RunCli({command, "--help"});
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_EQ(help.output.rfind("usage: tolvin " + command, 0), 0u) << help.output;
+        EXPECT_NE(help.output.find("-h, --help"), std::string::npos) << help.output;
+
+        const auto unknown = test::RunCli({command, "--no-such-option", "x"});
+        EXPECT_EQ(unknown.exitCode, 2);
+        EXPECT_NE(unknown.output.find("unknown option '--no-such-option'"), std::string::npos) << unknown.output;
+        EXPECT_NE(unknown.output.find("usage: tolvin " + command), std::string::npos) << unknown.output;
+
+        EXPECT_EQ(test::RunCli({command, "a", "b", "c"}).exitCode, 2);
+    }
+    const auto missingValue = test::RunCli({"show", "disk.img", "--sector-size"});
+    EXPECT_EQ(missingValue.exitCode, 2);
+    EXPECT_NE(missingValue.output.find("--sector-size needs a value"), std::string::npos) << missingValue.output;
+    EXPECT_EQ(test::RunCli({"info", "--blobs", "disk.img"}).exitCode, 2);
+    EXPECT_EQ(test::RunCli({"no-such-command"}).exitCode, 2);
+    EXPECT_EQ(test::RunCli({"help"}).exitCode, 0);
+}
+
+TEST_F(Cli, ShowTellsTheMenuInWords) {
+    InstallMenu({"Windows", "Linux"});
+    image.sector0.header.defaultEntry = 2;
+    image.entries[1].source = kSourceFile;
+    image.entries[1].bootType = kBootGrldr;
+    image.entries[1].partitionNumber = 4;
+    image.entries[1].hotkey = 0x3C00;
+    std::strcpy(image.entries[1].fileName.data(), "BOOT/GRLDR");
+    image.entries[0].flags = kFlagActivate | kFlagHide;
+    image.entries[0].hideMask = 0x0006;
+    image.entries[0].hotkey = 0x0231;
+    image.entries[0].partitionNumber = 0;
+    IoStatus status;
+    ASSERT_FALSE(WritePlacedImage(*OpenSectorFile(disk.path(), status), image).failed());
+
+    const auto shown = test::RunCli({"show", disk.path()});
+    ASSERT_EQ(shown.exitCode, 0) << shown.output;
+    for (const char* line : {"TOLVIN loader 0.2.1\n",
+                             "menu: 2 entries and the next-device row, at column 6, row 3\n",
+                             "starts on: entry 2\n",
+                             "countdown: 10 seconds (182 ticks), then the selected entry boots\n",
+                             "highlight: the selected entry in White on DarkBlue\n",
+                             "  1. \"Windows\" (Green), hotkey 1 (0x0231)\n",
+                             "     boots the boot sector of partition 0; makes partition 0 active\n",
+                             "     hides partitions: 1, 2\n",
+                             "  2. \"Linux\" (Green), hotkey F2 (0x3C00)\n",
+                             "     boots the file BOOT/GRLDR on partition 4 as GRLDR/GRLDR.MBR\n",
+                             "  3. next-device row, hotkey none\n"})
+        EXPECT_NE(shown.output.find(line), std::string::npos) << line << "\n" << shown.output;
+
+    test::TempFile blank;
+    blank.Write(std::vector<std::uint8_t>(64 * 512, 0));
+    for (const std::string command : {"show", "export"}) {
+        const auto none = test::RunCli({command, blank.path()});
+        EXPECT_EQ(none.exitCode, 1);
+        EXPECT_NE(none.output.find("has no loader installed"), std::string::npos) << none.output;
+    }
+}
+
+TEST_F(Cli, ExportWritesTheJsonToAFileOrTheOutput) {
+    InstallMenu({"Windows"});
+    const auto printed = test::RunCli({"export", disk.path()});
+    ASSERT_EQ(printed.exitCode, 0) << printed.output;
+    EXPECT_EQ(printed.output.rfind("{\n  \"settings\": {\n    \"heads\": 255,", 0), 0u) << printed.output;
+    EXPECT_NE(printed.output.find("\"text\": \"Windows\""), std::string::npos);
+
+    test::TempFile json("tolvin-export");
+    const auto written = test::RunCli({"export", disk.path(), "-o", json.path()});
+    ASSERT_EQ(written.exitCode, 0) << written.output;
+    const auto bytes = json.Read();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), printed.output);
+
+    const auto unwritable = test::RunCli({"export", disk.path(), "--output", disk.path() + "/menu.json"});
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_NE(unwritable.output.find("Cannot write the file"), std::string::npos) << unwritable.output;
+}
+
+// Texts from a disk hold any bytes: control characters and bytes that are
+// no UTF-8 are shown as \xNN, and no line is split or coloured by them.
+TEST_F(Cli, DiskTextsReachTheTerminalEscaped) {
+    InstallMenu({"\x1b[2Jclear", "caf\xc3\xa9 \xff\xfe"});
+    std::strcpy(image.entries[0].fileName.data(), "A\nB\x9b");
+    image.entries[0].source = kSourceFile;
+    IoStatus status;
+    ASSERT_FALSE(WritePlacedImage(*OpenSectorFile(disk.path(), status), image).failed());
+    for (const std::string command : {"show", "info"}) {
+        const auto result = test::RunCli({command, disk.path()});
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_EQ(result.output.find('\x1b'), std::string::npos) << result.output;
+        EXPECT_EQ(result.output.find("\xff"), std::string::npos);
+        EXPECT_NE(result.output.find("A\\x0aB\\x9b"), std::string::npos) << result.output;
+        if (command == "show") {
+            EXPECT_NE(result.output.find("\"\\x1b[2Jclear\""), std::string::npos) << result.output;
+            EXPECT_NE(result.output.find("\"caf\xc3\xa9 \\xff\\xfe\""), std::string::npos) << result.output;
+        }
+    }
+    const auto missing = test::RunCli({"show", disk.path() + "\x1b[31m"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.output.find('\x1b'), std::string::npos) << missing.output;
+}
+
+TEST_F(Cli, ImageFilesOfLargeSectorsNeedTheirSize) {
+    const std::string disk4k = test::FixturePath("parts-4k.img");
+    const auto info = test::RunCli({"info", "--sector-size", "4096", disk4k});
+    EXPECT_EQ(info.exitCode, 0) << info.output;
+    EXPECT_NE(info.output.find("sectors of 4096 bytes"), std::string::npos) << info.output;
+    const auto asIs = test::RunCli({"info", disk4k});
+    EXPECT_NE(asIs.output.find("sectors of 512 bytes"), std::string::npos) << asIs.output;
+}
+
+}  // namespace
+}  // namespace tolvin
