@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "common/le_bytes.h"
-#include "partitions/mbr_layout.h"
+#include "common/mbr_layout.h"
 
 namespace tolvin {
 

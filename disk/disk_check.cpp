@@ -5,7 +5,7 @@
 
 #include "boot/blobs.h"
 #include "common/le_bytes.h"
-#include "partitions/mbr_layout.h"
+#include "common/mbr_layout.h"
 
 namespace tolvin {
 

@@ -6,7 +6,7 @@
 
 #include "disk/disk_text.h"
 #include "partitions/fs_probe.h"
-#include "partitions/mbr_layout.h"
+#include "common/mbr_layout.h"
 
 namespace tolvin {
 

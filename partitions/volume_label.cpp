@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/le_bytes.h"
-#include "disk/disk_text.h"
+#include "common/text_helpers.h"
 
 namespace tolvin {
 

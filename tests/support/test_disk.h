@@ -7,7 +7,7 @@
 #include <string>
 
 #include "disk/target_disk.h"
-#include "partitions/mbr_layout.h"
+#include "common/mbr_layout.h"
 #include "tests/support/fault_sector_device.h"
 #include "tests/support/recording_reporter.h"
 

@@ -30,19 +30,11 @@ inline constexpr std::size_t kMbrDiskSignatureOffset = 0x1B8;
 inline constexpr std::size_t kMbrTableOffset = 0x1BE;
 inline constexpr std::size_t kMbrBootSignatureOffset = 0x1FE;
 
-struct Mbr {
-    std::array<std::uint8_t, kMbrCodeLength> code;
-    Le32 diskSignature;
-    std::array<std::uint8_t, 2> reserved;
-    std::array<PartitionEntry, 4> partitions;
-    std::array<std::uint8_t, 2> bootSignature;  // 0x55 0xAA
-
-    bool hasBootSignature() const { return bootSignature[0] == 0x55 && bootSignature[1] == 0xAA; }
-};
-static_assert(sizeof(Mbr) == 512);
-static_assert(offsetof(Mbr, diskSignature) == kMbrDiskSignatureOffset);
-static_assert(offsetof(Mbr, partitions) == kMbrTableOffset);
-static_assert(offsetof(Mbr, bootSignature) == kMbrBootSignatureOffset);
+// The table fills the sector from its offset up to the boot signature; the
+// disk signature and two spare bytes sit right before it.
+static_assert(kMbrTableOffset + 4 * sizeof(PartitionEntry) == kMbrBootSignatureOffset);
+static_assert(kMbrDiskSignatureOffset + 4 + 2 == kMbrTableOffset);
+static_assert(kMbrBootSignatureOffset + 2 == 512);
 
 // Partition types with a meaning to the partition walk.
 inline constexpr std::uint8_t kTypeExtended = 0x05;      // CHS extended partition; in an EBR: a link
