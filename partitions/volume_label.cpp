@@ -141,7 +141,7 @@ std::uint32_t FirstDataSector(const VolumeContext& volume, std::uint32_t bytesPe
 }
 
 std::uint32_t ClusterFirstSector(const VolumeContext& volume, std::uint32_t bytesPerSector, std::uint32_t cluster) {
-    return (cluster - 2) * volume.sectorsPerCluster + FirstDataSector(volume, bytesPerSector);
+    return (cluster - kFatFirstCluster) * volume.sectorsPerCluster + FirstDataSector(volume, bytesPerSector);
 }
 
 std::uint32_t RootDirFirstSector(const VolumeContext& volume, std::uint32_t bytesPerSector) {
@@ -154,11 +154,14 @@ std::string ReadFatLabel(DiskIo& io, const VolumeContext& volume) {
     const std::uint32_t first = RootDirFirstSector(volume, bytesPerSector);
     // The FAT32 root directory's cluster chain is not followed: as many
     // consecutive sectors as one FAT has are scanned from its first sector.
-    std::uint32_t count = volume.kind == kFsFat32 ? volume.fatSize : RootDirSectorCount(volume, bytesPerSector);
-    if (bytesPerSector < sizeof(FatDirEntry)) count = 0;
-    else count = std::min(count, kMaxRootDirBytes / bytesPerSector);
-    const std::uint32_t run = std::max<std::uint32_t>(
-        1, volume.kind == kFsFat32 ? volume.sectorsPerCluster : kRootRunBytes / std::max<std::uint32_t>(bytesPerSector, 1));
+    std::uint32_t count = 0;
+    std::uint32_t run = 1;   // sectors per request
+    if (bytesPerSector >= sizeof(FatDirEntry)) {
+        const bool fat32 = volume.kind == kFsFat32;
+        count = std::min(fat32 ? volume.fatSize : RootDirSectorCount(volume, bytesPerSector),
+                         kMaxRootDirBytes / bytesPerSector);
+        run = std::max<std::uint32_t>(1, fat32 ? volume.sectorsPerCluster : kRootRunBytes / bytesPerSector);
+    }
     SectorBuffer buffer(io.disk, std::min(run, count));
     for (std::uint32_t done = 0; done < count;) {
         const std::uint32_t sectors = std::min(run, count - done);
