@@ -1,60 +1,73 @@
 #include "app/texts.h"
 
-#include <array>
-#include <cstdio>
-#include <vector>
+#include <algorithm>
+#include <map>
+#include <utility>
 
 namespace tolvin {
 
 namespace {
 
-constexpr std::size_t kMessageCount = kLastMessageText - kFirstMessageText + 1;
-
-const std::array<std::string, kMessageCount> kEnglish = {
-    "Can not open the disk!",
-    "Error read sector %d:",
-    "Error write sector %d:",
-    "Tahoma",
-    "Select a 16-bit color bitmap file, 208*17 pixels.",
-    "* This is the new OS.",
-    "* This is OS %d.",
-    "LoadImage Failed!",
-    "TOLVIN v%d.%d%d successfully installed to disk %d!",
-    "TOLVIN successfully configged!",
-    "File saved successfully! This file can be chainloaded by GRUB4DOS.",
-    "This will install the default MBR of Microsoft Windows. Continue?",
-    "MBR successfully rebuilt!",
-    "Invalid resource data!",
-    "This key is not supported by Int 16h, please re-select.",
-    "Current version: %s",
+// sizeof keeps the NULs inside a list text, which a plain string_view of a
+// character pointer would end at.
+constexpr TextRow kRows[] = {
+#define TOLVIN_TEXT(id, name, english, chinese) \
+    {id, std::string_view(english, sizeof(english) - 1), std::string_view(chinese, sizeof(chinese) - 1)},
+#include "app/text_rows.def"
+#undef TOLVIN_TEXT
 };
 
-const std::array<std::string, kMessageCount> kChinese = {
-    "无法打开指定磁盘！",
-    "读取扇区 %d 错误：",
-    "写入扇区 %d 错误：",
-    "宋体",
-    "你选择的图片大小为：宽 %d * 高 %d",
-    "* 这是新添加的系统.",
-    "* 这是第 %d 个系统.",
-    "加载图片失败！",
-    "TOLVIN v%d.%d%d 成功安装到磁盘 %d ！",
-    "成功修改 TOLVIN 配置！",
-    "文件已成功保存！该文件可被 GRUB4DOS 加载启动。",
-    "将清除当前 MBR，然后建立起 Windows 默认的引导代码。继续吗？",
-    "已成功重建主引导记录（MBR）。",
-    "资源数据无效！",
-    "此键不被 Int 16h 支持，请重新选择按键！",
-    "当前已安装版本: %s",
-};
+const TextRow* FindRow(int id) {
+    const auto it = std::find_if(std::begin(kRows), std::end(kRows), [id](const TextRow& row) { return row.id == id; });
+    return it == std::end(kRows) ? nullptr : it;
+}
 
-// Replaces each %d in order with the next argument; other text is copied.
-std::string Substitute(const std::string& format, const std::vector<long long>& args) {
+std::string_view Pick(const TextRow& row, Language language) {
+    return language == Language::SimplifiedChinese ? row.chinese : row.english;
+}
+
+std::string ArgText(const TextArg& arg) {
+    if (const auto* number = std::get_if<long long>(&arg)) return std::to_string(*number);
+    return std::get<std::string>(arg);
+}
+
+}  // namespace
+
+std::span<const TextRow> TextRows() { return kRows; }
+
+const std::string& MessageText(int id, Language language) {
+    // Built once per text on first use; the rows themselves never change.
+    static std::map<std::pair<int, Language>, std::string> cache;
+    static const std::string kNone;
+    const TextRow* row = FindRow(id);
+    if (!row) return kNone;
+    auto [it, added] = cache.try_emplace({id, language});
+    if (added) it->second = std::string(Pick(*row, language));
+    return it->second;
+}
+
+std::vector<std::string> TextList(int id, Language language) {
+    std::vector<std::string> items;
+    const TextRow* row = FindRow(id);
+    if (!row) return items;
+    std::string_view rest = Pick(*row, language);
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\0');
+        items.emplace_back(rest.substr(0, end));
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+    }
+    return items;
+}
+
+std::string FormatText(const std::string& format, std::initializer_list<TextArg> args) {
     std::string out;
-    std::size_t next = 0;
+    auto next = args.begin();
     for (std::size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 'd' && next < args.size()) {
-            out += std::to_string(args[next++]);
+        const bool placeholder = format[i] == '%' && i + 1 < format.size() &&
+                                 (format[i + 1] == 'd' || format[i + 1] == 's') && next != args.end();
+        if (placeholder) {
+            out += ArgText(*next++);
             ++i;
         } else {
             out += format[i];
@@ -63,16 +76,17 @@ std::string Substitute(const std::string& format, const std::vector<long long>& 
     return out;
 }
 
-}  // namespace
-
-const std::string& MessageText(int id, Language language) {
-    static const std::string kNone;
-    if (id < kFirstMessageText || id > kLastMessageText) return kNone;
-    const auto& table = language == Language::SimplifiedChinese ? kChinese : kEnglish;
-    return table[static_cast<std::size_t>(id - kFirstMessageText)];
+std::string FailureText(const Failure& failure, Language language, const std::string& separator) {
+    const std::string& format = MessageText(failure.text, language);
+    std::string text;
+    if (format.find("%d") != std::string::npos || format.find("%s") != std::string::npos) {
+        // A %d placeholder takes the detail as written: it is a number already.
+        text = FormatText(format, {TextArg{failure.detail}});
+    } else {
+        text = failure.detail.empty() ? format : format + " " + failure.detail;
+    }
+    if (!failure.systemText.empty()) text += separator + failure.systemText;
+    return text;
 }
-
-std::string FormatText(const std::string& format, long long a) { return Substitute(format, {a}); }
-std::string FormatText(const std::string& format, long long a, long long b) { return Substitute(format, {a, b}); }
 
 }  // namespace tolvin

@@ -1,16 +1,17 @@
 # Boot-time programs: assembled with NASM into flat binaries, checked for their
-# exact size and embedded into the core as byte arrays. Included from the top
-# directory so that the generated sources belong to the core's own directory.
+# exact size and embedded as byte arrays into the tolvin_blobs library, which
+# the layers that carry a boot program link. Included from the top directory.
 
 find_program(NASM_EXECUTABLE nasm REQUIRED)
 set(TOLVIN_BOOT_DIR ${PROJECT_SOURCE_DIR}/boot)
 set(TOLVIN_BLOB_DIR ${CMAKE_BINARY_DIR}/boot)
 file(MAKE_DIRECTORY ${TOLVIN_BLOB_DIR})
+include(${PROJECT_SOURCE_DIR}/cmake/embed.cmake)
+add_library(tolvin_blobs STATIC)
 
-# tolvin_add_blob(<name> <source.asm> <size in bytes> <accessor function>)
+# tolvin_add_blob(<name> <source.asm> <size in bytes> <accessor function> [included files...])
 function(tolvin_add_blob name source size function)
   set(bin ${TOLVIN_BLOB_DIR}/${name}.bin)
-  set(cpp ${TOLVIN_BLOB_DIR}/${name}_blob.cpp)
   add_custom_command(
     OUTPUT ${bin}
     COMMAND ${NASM_EXECUTABLE} -f bin -Werror -w+all -I${TOLVIN_BOOT_DIR}/
@@ -18,13 +19,7 @@ function(tolvin_add_blob name source size function)
     DEPENDS ${TOLVIN_BOOT_DIR}/${source} ${ARGN}
     COMMENT "Assembling ${source}"
     VERBATIM)
-  add_custom_command(
-    OUTPUT ${cpp}
-    COMMAND ${CMAKE_COMMAND} -DINPUT=${bin} -DOUTPUT=${cpp} -DFUNCTION=${function} -DSIZE=${size}
-            -P ${PROJECT_SOURCE_DIR}/cmake/embed_blob.cmake
-    DEPENDS ${bin} ${PROJECT_SOURCE_DIR}/cmake/embed_blob.cmake
-    VERBATIM)
-  target_sources(tolvin_core PRIVATE ${cpp})
+  tolvin_embed(tolvin_blobs ${bin} ${function} SIZE ${size})
 endfunction()
 
 file(GLOB TOLVIN_LOADER_INCLUDES CONFIGURE_DEPENDS ${TOLVIN_BOOT_DIR}/*.inc)

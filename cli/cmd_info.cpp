@@ -7,27 +7,14 @@
 #include "boot/blobs.h"
 #include "cli/command.h"
 #include "cli/image_source.h"
+#include "config/field_table.h"
 #include "config/installed_image.h"
+#include "config/names.h"
 #include "graphics/png_writer.h"
 
 namespace tolvin::cli {
 
 namespace {
-
-const char* SourceName(std::uint8_t source) {
-    switch (source) {
-        case kSourcePbr: return "from PBR";
-        case kSourceFile: return "from a file";
-        case kSourceLba: return "from LBA";
-        default: return "unknown";
-    }
-}
-
-const char* BootTypeName(std::uint8_t type) {
-    static const char* const kNames[] = {"PBR or PBR file", "MBR", "GRLDR/GRLDR.MBR", "NTLDR/BOOTMGR",
-                                         "Syslinux(LDLINUX.BIN)", "PLoP Boot Manager", "General"};
-    return type < std::size(kNames) ? kNames[type] : "unknown";
-}
 
 std::string FileNameText(const BootEntry& entry) {
     std::string name;
@@ -36,17 +23,6 @@ std::string FileNameText(const BootEntry& entry) {
         name += c;
     }
     return name;
-}
-
-// What kind of program sector 0 carries in front of its partition table.
-const char* BootProgramName(const InstalledImage& image) {
-    if (image.version) return "TOLVIN loader";
-    const auto mbr = ConventionalMbrBlob();
-    if (std::equal(image.sector0.begin(), image.sector0.begin() + kMbrCodeLength, mbr.begin()))
-        return "conventional MBR";
-    if (std::all_of(image.sector0.begin(), image.sector0.begin() + kMbrCodeLength, [](std::uint8_t b) { return b == 0; }))
-        return "none (the boot code area is empty)";
-    return "another program";
 }
 
 void PrintPartitionTable(const MbrTail& tail) {
@@ -61,35 +37,23 @@ void PrintPartitionTable(const MbrTail& tail) {
 }
 
 void PrintHeader(const LoaderHeader& h, bool hasGeometry) {
-    if (hasGeometry) {
-        std::printf("  heads                %u\n", h.heads.get());
-        std::printf("  sectorsPerTrack      %u\n", h.sectorsPerTrack.get());
+    for (const FieldInfo& field : HeaderFields()) {
+        if (!hasGeometry && field.offset < offsetof(LoaderHeader, bytesPerSector)) continue;
+        const auto value = static_cast<unsigned long long>(GetField(&h, field));
+        const std::string name(field.name);
+        if (field.show == FieldShow::Hex2)
+            std::printf("  %-20s 0x%02llX\n", name.c_str(), value);
+        else
+            std::printf("  %-20s %llu\n", name.c_str(), value);
     }
-    std::printf("  bytesPerSector       %u\n", h.bytesPerSector.get());
-    std::printf("  auxLba               %llu\n", static_cast<unsigned long long>(h.auxLba.get()));
-    std::printf("  itemCount            %u\n", h.itemCount);
-    std::printf("  highlightMode        %u\n", h.highlightMode);
-    std::printf("  highlightBackground  0x%02X\n", h.highlightBackground);
-    std::printf("  highlightForeground  %u\n", h.highlightForeground);
-    std::printf("  autoBoot             %u\n", h.autoBoot);
-    std::printf("  timeoutTicks         %u\n", h.timeoutTicks.get());
-    std::printf("  menuX                %u\n", h.menuX);
-    std::printf("  menuY                %u\n", h.menuY);
-    std::printf("  hideMenu             %u\n", h.hideMenu);
-    std::printf("  hotkeySelectsOnly    %u\n", h.hotkeySelectsOnly);
-    std::printf("  sectorsPerRead       %u\n", h.sectorsPerRead.get());
-    std::printf("  defaultEntry         %u\n", h.defaultEntry);
-    std::printf("  lastSelected         %u\n", h.lastSelected);
 }
 
 void PrintEntries(const InstalledImage& image, const LoaderHeader& h) {
     const ImageLayout& layout = *image.layout;
-    unsigned rows = h.itemCount;
-    if (rows < kMinItemCount || rows > kMaxItemCount) {
-        std::printf("itemCount %u is outside %zu..%zu; showing the entries of %zu rows\n", rows, kMinItemCount,
-                    kMaxItemCount, rows < kMinItemCount ? kMinItemCount : kMaxItemCount);
-        rows = rows < kMinItemCount ? kMinItemCount : kMaxItemCount;
-    }
+    const unsigned rows = MenuItemCount(h);
+    if (rows != h.itemCount)
+        std::printf("itemCount %u is outside %zu..%zu; showing the entries of %u rows\n", h.itemCount, kMinItemCount,
+                    kMaxItemCount, rows);
     if (image.bytes.size() < layout.entryTableOffset + (rows - 1) * layout.entryBytes) {
         std::printf("entries: not readable\n");
         return;
@@ -99,8 +63,8 @@ void PrintEntries(const InstalledImage& image, const LoaderHeader& h) {
         const BootEntry e = EntryOf(image.bytes.data(), layout, i);
         std::printf("  %u: partition %u, flags 0x%02X, source %u (%s), bootType %u (%s), hotkey 0x%04X, "
                     "sectorCount %u, lba %llu, hideMask 0x%04X, fileName \"%s\"\n",
-                    i, e.partitionNumber, e.flags, e.source, SourceName(e.source), e.bootType,
-                    BootTypeName(e.bootType), e.hotkey.get(), e.sectorCount.get(),
+                    i, e.partitionNumber, e.flags, e.source, BootSourceName(e.source), e.bootType,
+                    BootTypeName(e.bootType).c_str(), e.hotkey.get(), e.sectorCount.get(),
                     static_cast<unsigned long long>(e.lba.get()), e.hideMask.get(), FileNameText(e).c_str());
     }
 }
@@ -136,7 +100,7 @@ int RunInfo(const std::vector<std::string>& args) {
     std::printf("%s: %llu sectors of %u bytes\n", path.c_str(), static_cast<unsigned long long>(g.totalSectors),
                 g.bytesPerSector);
     const auto sector0 = LoadLayout<LoaderBootSector>(image.sector0.data());
-    std::printf("boot program: %s\n", BootProgramName(image));
+    std::printf("boot program: %s\n", BootProgramName(IdentifyBootProgram(image.sector0.data(), image.version)));
     std::printf("loader: %s\n", image.version ? "installed" : "none");
     std::printf("version: %s\n", FormatLoaderVersion(image.version).c_str());
     if (sector0.mbrTail.bootSignature[0] == 0x55 && sector0.mbrTail.bootSignature[1] == 0xAA)
@@ -145,15 +109,15 @@ int RunInfo(const std::vector<std::string>& args) {
         std::printf("sector 0 has no boot signature\n");
     if (image.version == 0) return kExitOk;
     if (!image.layout) {
-        std::printf("settings: not shown (%s)\n", image.dataProblem.c_str());
+        std::printf("settings: not shown (%s)\n", FailureText(image.dataProblem).c_str());
         return kExitOk;
     }
     const LoaderHeader header = HeaderOf(image.bytes.data(), *image.layout);
     std::printf("header:\n");
     PrintHeader(header, image.layout->headerBytes == sizeof(LoaderHeader));
     std::printf("image data: %s\n", image.contiguous ? "follows sector 0" : "at auxLba");
-    if (!image.dataProblem.empty()) {
-        std::printf("entries: not shown (%s)\n", image.dataProblem.c_str());
+    if (image.dataProblem.failed()) {
+        std::printf("entries: not shown (%s)\n", FailureText(image.dataProblem).c_str());
         return kExitOk;
     }
     PrintEntries(image, header);

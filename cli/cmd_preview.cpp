@@ -20,32 +20,6 @@ namespace {
 
 constexpr const char* kUsage = "usage: tolvin preview FILE|DISK OUT.png";
 
-// Copies the menu's rows and item records of an installed image (of any
-// readable layout) into a fresh image; parts past what was read stay zero.
-LoaderImage MenuRecordsOf(const InstalledImage& installed, const LoaderHeader& header) {
-    LoaderImage image{};
-    image.sector0.header = header;
-    const std::vector<std::uint8_t>& bytes = installed.bytes;
-    auto copy = [&](std::size_t from, std::uint8_t* to, std::size_t length) {
-        if (from >= bytes.size()) return;
-        std::memcpy(to, bytes.data() + from, std::min(length, bytes.size() - from));
-    };
-    const ImageLayout& layout = *installed.layout;
-    copy(layout.titleRowOffset, reinterpret_cast<std::uint8_t*>(&image.title), sizeof(GlyphRow));
-    copy(layout.titleRowOffset + sizeof(GlyphRow), reinterpret_cast<std::uint8_t*>(&image.separator), sizeof(GlyphRow));
-    copy(layout.titleRowOffset + 2 * sizeof(GlyphRow), reinterpret_cast<std::uint8_t*>(&image.footer), sizeof(GlyphRow));
-    for (std::size_t i = 0; i < kMaxOsEntries; ++i)
-        copy(layout.firstItemOffset + i * sizeof(MenuItemRecord), reinterpret_cast<std::uint8_t*>(&image.items[i]),
-             sizeof(MenuItemRecord));
-    return image;
-}
-
-// The row the boot menu starts on, when it is an OS item; else item 1.
-unsigned StartRow(const LoaderHeader& header) {
-    const unsigned row = header.defaultEntry == kDefaultEntryLastSelected ? header.lastSelected : header.defaultEntry;
-    return row >= 1 && row < MenuItemCount(header) ? row : 1;
-}
-
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
@@ -67,19 +41,20 @@ int RunPreview(const std::vector<std::string>& args) {
         PrintError(path + " has no loader installed");
         return kExitFailure;
     }
-    if (!installed.layout || !installed.dataProblem.empty()) {
+    if (!installed.layout || installed.dataProblem.failed()) {
         PrintError("cannot read the menu of " + path + ": " +
-                   (installed.dataProblem.empty() ? std::string("unknown layout") : installed.dataProblem));
+                   (installed.dataProblem.failed() ? FailureText(installed.dataProblem) : std::string("unknown layout")));
         return kExitFailure;
     }
-    const LoaderHeader header = HeaderOf(installed.bytes.data(), *installed.layout);
-    const LoaderImage image = MenuRecordsOf(installed, header);
+    static LoaderImage image;
+    ConvertInstalledImage(installed, image);
+    const LoaderHeader& header = image.sector0.header;
 
     TerminalReporter reporter(false);
     PreviewCanvas canvas;
     if (!CreatePreviewCanvas(canvas, Language::English, reporter)) return kExitFailure;
     ComposeMenu(canvas, image, header);
-    const unsigned selected = StartRow(header);
+    const unsigned selected = MenuStartRow(header);
     DrawHighlightSample(canvas, image, header, selected);
     RasterCanvas shown(kPreviewWidth, kPreviewHeight);
     PaintPreview(canvas, selected, shown);

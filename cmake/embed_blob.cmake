@@ -1,8 +1,8 @@
-# Turns a built binary into a C++ source with one accessor function.
-#   cmake -DINPUT=file.bin -DOUTPUT=file.cpp -DFUNCTION=Name -DSIZE=bytes -P embed_blob.cmake
-# Fails when the binary is not exactly SIZE bytes long.
+# Turns a binary file into a C++ source with one accessor function.
+#   cmake -DINPUT=file.bin -DOUTPUT=file.cpp -DFUNCTION=Name [-DSIZE=bytes] -P embed_blob.cmake
+# With SIZE, fails when the file is not exactly SIZE bytes long.
 file(SIZE "${INPUT}" actual)
-if(NOT actual EQUAL SIZE)
+if(DEFINED SIZE AND NOT actual EQUAL SIZE)
   message(FATAL_ERROR "${INPUT} is ${actual} bytes; it must be exactly ${SIZE}")
 endif()
 file(READ "${INPUT}" hex HEX)
@@ -10,11 +10,12 @@ string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," body "${hex}")
 string(REGEX REPLACE "((0x..,){16})" "\\1\n    " body "${body}")
 file(WRITE "${OUTPUT}.tmp"
 "// Generated from ${INPUT}; do not edit.
-#include \"boot/blobs.h\"
+#include <cstdint>
+#include <span>
 
 namespace tolvin {
 namespace {
-const std::uint8_t kBytes[${SIZE}] = {
+const std::uint8_t kBytes[${actual}] = {
     ${body}
 };
 }  // namespace

@@ -1,8 +1,9 @@
 #include "config/installed_image.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
+
+#include "common/ascii.h"
 
 namespace tolvin {
 
@@ -14,9 +15,14 @@ constexpr std::uint32_t kReadableImageSectors = 32;
 bool HasSignatureCopy(const std::vector<std::uint8_t>& bytes) {
     const std::size_t at = offsetof(LoaderImage, signatureCopy);
     if (bytes.size() < at + sizeof(LoaderImage::signatureCopy)) return false;
-    for (std::size_t i = 0; i < sizeof(kLoaderSignature); ++i)
-        if (std::tolower(bytes[at + i]) != std::tolower(static_cast<unsigned char>(kLoaderSignature[i]))) return false;
-    return true;
+    return EqualsIgnoringAsciiCase(&bytes[at], kLoaderSignature, sizeof(kLoaderSignature));
+}
+
+// Copies length bytes from offset from of the bytes read, as far as they
+// were read; the rest of the destination is left as it is.
+void CopyRead(const std::vector<std::uint8_t>& bytes, std::size_t from, void* to, std::size_t length) {
+    if (from >= bytes.size()) return;
+    std::memcpy(to, bytes.data() + from, std::min(length, bytes.size() - from));
 }
 
 // Reads up to count sectors from lba, stopping at the first sector that fails
@@ -43,8 +49,7 @@ bool ReadInstalledImage(SectorDevice& device, InstalledImage& image, IoStatus& s
         std::copy_n(first.begin(), kImageSectorBytes, image.sector0.begin());
         image.version = DetectLoaderVersion(image.sector0.data());
         image.bytes.assign(image.sector0.begin(), image.sector0.end());
-        image.dataProblem = "the loader image is laid out in 512-byte sectors; this disk has " +
-                            std::to_string(bytesPerSector) + "-byte sectors";
+        image.dataProblem = Failure(kTextImageSectorSize, std::to_string(bytesPerSector));
         return true;
     }
     status = device.Read(0, image.sector0.data(), 1);
@@ -54,7 +59,7 @@ bool ReadInstalledImage(SectorDevice& device, InstalledImage& image, IoStatus& s
     if (image.version == 0) return true;
     image.layout = LayoutForVersion(image.version);
     if (!image.layout) {
-        image.dataProblem = "the settings of this version cannot be read";
+        image.dataProblem = Failure(kTextVersionNotReadable);
         return true;
     }
 
@@ -66,14 +71,14 @@ bool ReadInstalledImage(SectorDevice& device, InstalledImage& image, IoStatus& s
         image.contiguous = true;
         image.bytes = std::move(run);
     } else if (auxLba == 0) {
-        image.dataProblem = "auxLba is 0";
+        image.dataProblem = Failure(kTextAuxLbaZero);
     } else {
         std::vector<std::uint8_t> aux = ReadRun(device, auxLba, kReadableImageSectors - 1);
         image.bytes.insert(image.bytes.end(), aux.begin(), aux.end());
     }
     const std::size_t needed = image.layout->firstItemOffset;
-    if (image.dataProblem.empty() && image.bytes.size() < needed)
-        image.dataProblem = "the data sectors could not be read";
+    if (!image.dataProblem.failed() && image.bytes.size() < needed)
+        image.dataProblem = Failure(kTextDataSectorsUnreadable);
     return true;
 }
 
@@ -93,6 +98,40 @@ BootEntry EntryOf(const std::uint8_t* imageBytes, const ImageLayout& layout, uns
     const std::size_t nameBytes = std::min<std::size_t>(layout.entryFileNameBytes, sizeof entry.fileName);
     std::memcpy(entry.fileName.data(), raw + layout.entryFileNameOffset, nameBytes);
     return entry;
+}
+
+void ConvertInstalledImage(const InstalledImage& installed, LoaderImage& out) {
+    LayOutShippedImage(out);
+    const ImageLayout& layout = *installed.layout;
+    const std::vector<std::uint8_t>& bytes = installed.bytes;
+
+    LoaderHeader& header = out.sector0.header;
+    const LoaderHeader stored = HeaderOf(installed.sector0.data(), layout);
+    if (layout.headerBytes == sizeof(LoaderHeader)) {
+        header = stored;
+    } else {
+        // The older header has no geometry: the shipped values stay.
+        std::memcpy(reinterpret_cast<std::uint8_t*>(&header) + offsetof(LoaderHeader, bytesPerSector),
+                    reinterpret_cast<const std::uint8_t*>(&stored) + offsetof(LoaderHeader, bytesPerSector),
+                    sizeof(LoaderHeader) - offsetof(LoaderHeader, bytesPerSector));
+    }
+    header.itemCount = static_cast<std::uint8_t>(ClampItemCount(header.itemCount));
+    out.sector0.mbrTail = LoadLayout<LoaderBootSector>(installed.sector0.data()).mbrTail;
+
+    const std::size_t entryTableEnd = layout.entryTableOffset + kEntryTableSlots * layout.entryBytes;
+    if (bytes.size() >= entryTableEnd) {
+        for (unsigned i = 1; i <= kEntryTableSlots; ++i) out.entries[i - 1] = EntryOf(bytes.data(), layout, i);
+    }
+    CopyRead(bytes, layout.titleRowOffset, &out.title, sizeof(GlyphRow));
+    CopyRead(bytes, layout.titleRowOffset + sizeof(GlyphRow), &out.separator, sizeof(GlyphRow));
+    CopyRead(bytes, layout.titleRowOffset + 2 * sizeof(GlyphRow), &out.footer, sizeof(GlyphRow));
+    if (layout.hasDigitGlyphs) {
+        out.digits = DigitGlyphs{};
+        CopyRead(bytes, layout.titleRowOffset + 3 * sizeof(GlyphRow), &out.digits, sizeof(DigitGlyphs));
+    }
+    // Only the records of the menu's items are stored; the sectors after them are not the image's.
+    for (std::size_t i = 0; i + 1 < header.itemCount; ++i)
+        CopyRead(bytes, layout.firstItemOffset + i * sizeof(MenuItemRecord), &out.items[i], sizeof(MenuItemRecord));
 }
 
 }  // namespace tolvin

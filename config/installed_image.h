@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/texts.h"
 #include "config/loader_image.h"
 #include "disk/sector_device.h"
 
@@ -19,7 +20,7 @@ struct InstalledImage {
     std::optional<ImageLayout> layout;      // set when the version's settings can be read
     bool contiguous = false;                // image sector k follows sector 0 at LBA k
     std::vector<std::uint8_t> bytes;        // image bytes from offset 0, as far as they could be read
-    std::string dataProblem;                // why the data sectors were not read, if they were not
+    Failure dataProblem;                    // why the data sectors were not read, if they were not
 };
 
 // Reads sector 0 and, for a readable version, the image's data sectors: from
@@ -35,5 +36,16 @@ LoaderHeader HeaderOf(const std::uint8_t* imageBytes, const ImageLayout& layout)
 // Entry i (1-based) of an image of the given layout, widened to the current
 // record; imageBytes must hold the whole entry table.
 BootEntry EntryOf(const std::uint8_t* imageBytes, const ImageLayout& layout, unsigned i);
+
+// The configuration of a readable installed image in the current layout: the
+// shipped loader code with its header defaults, overlaid with the stored
+// settings (the older header keeps the shipped heads and sectorsPerTrack),
+// every entry widened to the current record, the three rows, the digit glyphs
+// (the shipped ones for layouts that have none), the records of the menu's
+// items (1 .. itemCount - 1; the records past them stay zero) and sector
+// 0's partition table. itemCount is clamped into 2..9, as the boot stage
+// clamps it; whatever lies past the bytes that were read stays zero.
+// installed.layout must be set.
+void ConvertInstalledImage(const InstalledImage& installed, LoaderImage& out);
 
 }  // namespace tolvin

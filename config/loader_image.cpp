@@ -1,11 +1,22 @@
 #include "config/loader_image.h"
 
-#include <cctype>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+
+#include "boot/blobs.h"
+
+#include "common/ascii.h"
 
 namespace tolvin {
 
 namespace {
+
+bool UsableSectorSize(std::uint32_t bytesPerSector) {
+    return bytesPerSector >= kImageSectorBytes && bytesPerSector <= 4096 && bytesPerSector % kImageSectorBytes == 0;
+}
+
+}  // namespace
 
 unsigned ClampItemCount(unsigned itemCount) {
     if (itemCount < kMinItemCount) return kMinItemCount;
@@ -13,11 +24,18 @@ unsigned ClampItemCount(unsigned itemCount) {
     return itemCount;
 }
 
-bool UsableSectorSize(std::uint32_t bytesPerSector) {
-    return bytesPerSector >= kImageSectorBytes && bytesPerSector <= 4096 && bytesPerSector % kImageSectorBytes == 0;
+unsigned MenuStartRow(const LoaderHeader& header) {
+    const unsigned row = header.defaultEntry == kDefaultEntryLastSelected ? header.lastSelected : header.defaultEntry;
+    return row >= 1 && row < MenuItemCount(header) ? row : 1;
 }
 
-}  // namespace
+void LayOutShippedImage(LoaderImage& image) {
+    image = LoaderImage{};
+    const auto code = LoaderCodeBlob();
+    std::memcpy(image.bytes(), code.data(), std::min(code.size(), kLoaderCodeBytes));
+    const auto digits = DigitGlyphsBlob();
+    std::memcpy(&image.digits, digits.data(), std::min(digits.size(), sizeof image.digits));
+}
 
 std::uint32_t ImageLength(unsigned itemCount) {
     return static_cast<std::uint32_t>(offsetof(LoaderImage, digits) + ClampItemCount(itemCount) * kImageSectorBytes);
@@ -45,15 +63,10 @@ std::uint32_t BootAuxSectorCount(std::uint32_t bytesPerSector) {
 
 std::uint16_t DetectLoaderVersion(const std::uint8_t* sector0) {
     const auto* text = sector0 + offsetof(LoaderBootSector, signature);
-    const std::size_t room = sizeof(LoaderBootSector::signature);
     // The stored text must be NUL-terminated within its field and equal the
     // signature when letter case is ignored.
-    std::size_t i = 0;
-    for (; i < room && text[i] != 0; ++i) {
-        if (kLoaderSignature[i] == 0) return 0;
-        if (std::tolower(text[i]) != std::tolower(static_cast<unsigned char>(kLoaderSignature[i]))) return 0;
-    }
-    if (i == room || kLoaderSignature[i] != 0) return 0;
+    const std::size_t length = sizeof(kLoaderSignature) - 1;
+    if (!EqualsIgnoringAsciiCase(text, kLoaderSignature, length) || text[length] != 0) return 0;
 
     const std::uint8_t major = sector0[0x12], minor = sector0[0x13], patch = sector0[0x14];
     if (major != 0) return 0;

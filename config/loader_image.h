@@ -37,7 +37,6 @@ inline constexpr std::size_t kEntryTableSlots = 10;
 inline constexpr std::size_t kFileNameMaxChars = 29;
 
 inline constexpr char kLoaderSignature[] = "TOLVIN by Kavro";   // 15 characters and a NUL
-inline constexpr std::uint8_t kShippedVersion[3] = {0, 2, 1};
 
 // The 29 settings bytes at image offset 0x015.
 struct LoaderHeader {
@@ -196,6 +195,18 @@ static_assert(offsetof(LoaderImage, digits) == 0x2600);
 static_assert(offsetof(LoaderImage, items) == 0x2800);
 static_assert(offsetof(LoaderImage, beyond) == 0x3800);
 
+// itemCount clamped into 2..9, as the boot stage clamps it.
+unsigned ClampItemCount(unsigned itemCount);
+inline unsigned MenuItemCount(const LoaderHeader& header) { return ClampItemCount(header.itemCount); }
+// The row the boot menu starts on: defaultEntry, or lastSelected when
+// defaultEntry is 255; item 1 when that is no OS item of the menu.
+unsigned MenuStartRow(const LoaderHeader& header);
+
+// A fresh image as every configuration starts: all zero, then the shipped
+// loader code (sector 0 with its default settings, the auxiliary code and
+// signatureCopy) and the shipped digit glyphs.
+void LayOutShippedImage(LoaderImage& image);
+
 // Stored length of an image with the given itemCount: 0x2600 + itemCount x 512.
 // itemCount is clamped into 2..9, so no length ever reaches past the buffer.
 std::uint32_t ImageLength(unsigned itemCount);
@@ -237,7 +248,6 @@ struct ImageLayout {
     std::uint32_t firstItemOffset;   // item records follow at 512-byte steps
     bool hasDigitGlyphs;
 };
-inline constexpr std::size_t kOldHeaderBytes = 25;
 // The layout of a readable version (0.2.1, 0.2.0, 0.1.3 to 0.1.6), or nothing.
 std::optional<ImageLayout> LayoutForVersion(std::uint16_t version);
 

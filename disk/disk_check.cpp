@@ -20,8 +20,7 @@ constexpr std::uint8_t kBootInactive = 0x00;
 bool SectorSizeFits(DiskIo& io) {
     const std::uint32_t bytes = io.disk.bytesPerSector;
     if (bytes >= kMbrBytes && bytes <= kMaxMbrSectorBytes) return true;
-    io.reporter.Error("The disk's sectors are " + std::to_string(bytes) +
-                      " bytes long; sector 0 can only be handled on disks with sectors of 512 to 4096 bytes.");
+    io.reporter.Error(FormatText(MessageText(kTextSectorSizeRefused, io.language), bytes));
     return false;
 }
 
@@ -64,7 +63,7 @@ bool RebuildMbr(DiskIo& io, std::span<const std::uint8_t> program) {
     std::vector<std::uint8_t> check(sectorBytes);
     if (!ReadSectors(io, 0, check.data(), 1)) return false;
     if (check != rebuilt) {
-        io.reporter.Error("Sector 0 reads back differently from what was written: the MBR was not rebuilt.");
+        io.reporter.Error(MessageText(kTextMbrVerifyFailed, io.language));
         return false;
     }
     io.reporter.Information(MessageText(kTextMbrRebuilt, io.language));

@@ -31,6 +31,8 @@ struct DiskIo {
     TargetDisk& disk;
     Reporter& reporter;
     Language language = Language::English;
+    // What stands between a message text and the system's text after it.
+    std::string systemTextSeparator = "";
 };
 
 // Reads count sectors at lba into buffer, which holds count x the disk's bytes

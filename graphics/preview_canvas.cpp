@@ -56,14 +56,14 @@ bool CreatePreviewCanvas(PreviewCanvas& canvas, Language language, Reporter& rep
     canvas.language = language;
     canvas.surface = CreateSurface(kPreviewCanvasWidth, kPreviewCanvasHeight);
     if (!canvas.surface) {
-        reporter.Error("Cannot create the preview drawing surface.");
+        reporter.Error(MessageText(kTextPreviewSurfaceFailed, language));
         return false;
     }
     canvas.surface->FillRect({0, 0, kPreviewCanvasWidth, kPreviewCanvasHeight}, kBlack);
     std::string error;
     canvas.font = CreateUiFont(MessageText(kTextFontFace, language), kUiFontPoints, error);
     if (!canvas.font) {
-        reporter.Error("Cannot create the menu font: " + error);
+        reporter.Error(FormatText(MessageText(kTextMenuFontFailed, language), {error}));
         return false;
     }
     canvas.backgroundPicture = LoadDefaultPicture(kDefaultPicture1, language, error);
@@ -79,10 +79,6 @@ void DestroyPreviewCanvas(PreviewCanvas& canvas) {
     canvas.font.reset();
     canvas.surface.reset();
     canvas.repaint = nullptr;
-}
-
-unsigned MenuItemCount(const LoaderHeader& header) {
-    return std::clamp<unsigned>(header.itemCount, kMinItemCount, kMaxItemCount);
 }
 
 int MenuHeight(const LoaderHeader& header) { return RowTop(MenuItemCount(header) + 2); }

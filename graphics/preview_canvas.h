@@ -32,7 +32,6 @@ inline constexpr int kMenuMaxHeight = 176;           // 11 rows
 inline constexpr int kItemLeft = 8;                  // first item cell
 inline constexpr int kItemTextRight = 184;           // text never reaches the 23rd cell
 inline constexpr int kRightBorderLeft = 192;
-inline constexpr Rect kBlankArea{200, 0, 260, 500};
 inline constexpr Rect kHighlightSampleArea{200, 500, 184, 16};
 inline constexpr int kBackgroundMinWidth = 200;
 inline constexpr int kBackgroundMinHeight = 48;
@@ -60,8 +59,6 @@ struct PreviewCanvas {
 bool CreatePreviewCanvas(PreviewCanvas& canvas, Language language, Reporter& reporter);
 void DestroyPreviewCanvas(PreviewCanvas& canvas);
 
-// itemCount clamped into 2..9, as the boot stage clamps it.
-unsigned MenuItemCount(const LoaderHeader& header);
 // Height of the composed menu: (itemCount + 2) x 16.
 int MenuHeight(const LoaderHeader& header);
 

@@ -6,12 +6,9 @@
 // shipped header, the digit glyphs, synthetic picture cells (every cell and
 // colour different, so that a screen shows which cell went where) and empty
 // entries. Each name=value then sets one field:
-//   header fields by their names: heads, sectorsPerTrack, bytesPerSector,
-//     auxLba, itemCount, highlightMode, highlightBackground, highlightForeground,
-//     autoBoot, timeoutTicks, menuX, menuY, hideMenu, hotkeySelectsOnly,
-//     sectorsPerRead, defaultEntry, lastSelected
-//   entry fields as entryN.field (N = 1..10): partitionNumber, flags, source,
-//     bootType, hotkey, sectorCount, lba, hideMask, fileName
+//   header fields by their names in the field table (heads ... lastSelected)
+//   entry fields as entryN.field (N = 1..10), field a name of the entry table
+//     (partitionNumber ... fileName)
 //   digits=zero   a DigitGlyphs record of zeros
 // Numbers are decimal or 0x-hexadecimal. The disk's own signature and partition
 // table are copied into sector 0, as the configurator does. The image is then
@@ -20,15 +17,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <map>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "boot/blobs.h"
+#include "config/field_table.h"
+#include "config/image_install.h"
 #include "config/loader_image.h"
 #include "disk/sector_device.h"
-#include "tests/support/install_image.h"
 
 namespace {
 
@@ -64,11 +60,7 @@ void FillSyntheticColours(std::uint8_t* colours, std::size_t count, unsigned rec
 }
 
 void ComposeDefaults(LoaderImage& image) {
-    std::memset(image.bytes(), 0, sizeof image);
-    const auto code = LoaderCodeBlob();
-    std::memcpy(image.bytes(), code.data(), code.size());
-    const auto digits = DigitGlyphsBlob();
-    std::memcpy(&image.digits, digits.data(), digits.size());
+    LayOutShippedImage(image);
     FillSyntheticCells(image.title.glyphs[0].rows.data(), kRowCells, 1);
     FillSyntheticColours(image.title.colours.data(), kRowCells, 1);
     FillSyntheticCells(image.separator.glyphs[0].rows.data(), kRowCells, 2);
@@ -82,44 +74,19 @@ void ComposeDefaults(LoaderImage& image) {
     }
 }
 
-void SetHeaderField(LoaderHeader& h, const std::string& name, std::uint64_t v) {
-    const std::map<std::string, std::uint8_t*> bytes = {
-        {"itemCount", &h.itemCount},         {"highlightMode", &h.highlightMode},
-        {"highlightBackground", &h.highlightBackground}, {"highlightForeground", &h.highlightForeground},
-        {"autoBoot", &h.autoBoot},           {"menuX", &h.menuX},
-        {"menuY", &h.menuY},                 {"hideMenu", &h.hideMenu},
-        {"hotkeySelectsOnly", &h.hotkeySelectsOnly}, {"defaultEntry", &h.defaultEntry},
-        {"lastSelected", &h.lastSelected}};
-    if (auto it = bytes.find(name); it != bytes.end()) {
-        *it->second = static_cast<std::uint8_t>(v);
+// Sets a field of a header or entry record by its name in the field table.
+void SetRecordField(void* record, std::span<const FieldInfo> fields, const std::string& name,
+                    const std::string& value) {
+    const FieldInfo* field = FindField(fields, name);
+    if (!field) Fail("unknown field " + name);
+    if (field->kind == FieldKind::Text) {
+        if (value.size() > field->max) Fail(name + " longer than " + std::to_string(field->max) + " characters");
+        auto* bytes = static_cast<std::uint8_t*>(record) + field->offset;
+        std::memset(bytes, 0, field->width);
+        std::memcpy(bytes, value.data(), value.size());
         return;
     }
-    if (name == "heads") h.heads = v;
-    else if (name == "sectorsPerTrack") h.sectorsPerTrack = v;
-    else if (name == "bytesPerSector") h.bytesPerSector = v;
-    else if (name == "auxLba") h.auxLba = v;
-    else if (name == "timeoutTicks") h.timeoutTicks = v;
-    else if (name == "sectorsPerRead") h.sectorsPerRead = v;
-    else Fail("unknown setting " + name);
-}
-
-void SetEntryField(BootEntry& e, const std::string& field, const std::string& text) {
-    if (field == "fileName") {
-        if (text.size() > kFileNameMaxChars) Fail("fileName longer than 29 characters");
-        e.fileName.fill(0);
-        std::memcpy(e.fileName.data(), text.data(), text.size());
-        return;
-    }
-    const std::uint64_t v = Number(field, text);
-    if (field == "partitionNumber") e.partitionNumber = static_cast<std::uint8_t>(v);
-    else if (field == "flags") e.flags = static_cast<std::uint8_t>(v);
-    else if (field == "source") e.source = static_cast<std::uint8_t>(v);
-    else if (field == "bootType") e.bootType = static_cast<std::uint8_t>(v);
-    else if (field == "hotkey") e.hotkey = v;
-    else if (field == "sectorCount") e.sectorCount = v;
-    else if (field == "lba") e.lba = v;
-    else if (field == "hideMask") e.hideMask = v;
-    else Fail("unknown entry field " + field);
+    SetField(record, *field, Number(name, value));
 }
 
 void ApplySetting(LoaderImage& image, const std::string& setting) {
@@ -135,9 +102,9 @@ void ApplySetting(LoaderImage& image, const std::string& setting) {
         if (dot == std::string::npos) Fail("expected entryN.field: " + name);
         const std::uint64_t n = Number(name, name.substr(5, dot - 5));
         if (n < 1 || n > kEntryTableSlots) Fail("entry number out of 1..10: " + name);
-        SetEntryField(image.entries[n - 1], name.substr(dot + 1), value);
+        SetRecordField(&image.entries[n - 1], EntryFields(), name.substr(dot + 1), value);
     } else {
-        SetHeaderField(image.sector0.header, name, Number(name, value));
+        SetRecordField(&image.sector0.header, HeaderFields(), name, value);
     }
 }
 
@@ -160,13 +127,13 @@ int main(int argc, char** argv) {
     IoStatus status;
     auto disk = OpenSectorFile(diskPath, status);
     if (!disk) Fail("cannot open " + diskPath + ": " + status.systemText);
-    if (const auto error = test::TakeMbrTail(*disk, image); !error.empty()) Fail(error + " of " + diskPath);
+    if (const Failure failure = TakeMbrTail(*disk, image); failure.failed()) Fail(FailureText(failure) + " " + diskPath);
     if (!filePath.empty())
-        if (const auto error = test::SaveImageFile(filePath, image); !error.empty()) Fail(error);
+        if (const Failure failure = SaveImageFile(filePath, image); failure.failed()) Fail(FailureText(failure));
     if (sector0Only) {
         if (!disk->Write(0, image.bytes(), 1)) Fail("cannot write sector 0 of " + diskPath);
         return 0;
     }
-    if (const auto error = test::WritePlacedImage(*disk, image); !error.empty()) Fail(error);
+    if (const Failure failure = WritePlacedImage(*disk, image); failure.failed()) Fail(FailureText(failure));
     return 0;
 }

@@ -15,9 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "boot/blobs.h"
+#include "config/image_install.h"
 #include "disk/sector_device.h"
-#include "tests/support/install_image.h"
 #include "tests/support/menu_image.h"
 
 namespace {
@@ -49,8 +48,8 @@ int main(int argc, char** argv) {
     IoStatus status;
     auto disk = OpenSectorFile(diskPath, status);
     if (!disk) Fail("cannot open " + diskPath + ": " + status.systemText);
-    if (const auto error = test::TakeMbrTail(*disk, image); !error.empty()) Fail(error + " of " + diskPath);
-    if (const auto error = test::WritePlacedImage(*disk, image); !error.empty()) Fail(error);
-    if (const auto error = test::SaveImageFile(filePath, image); !error.empty()) Fail(error);
+    if (const Failure failure = TakeMbrTail(*disk, image); failure.failed()) Fail(FailureText(failure) + " " + diskPath);
+    if (const Failure failure = WritePlacedImage(*disk, image); failure.failed()) Fail(FailureText(failure));
+    if (const Failure failure = SaveImageFile(filePath, image); failure.failed()) Fail(FailureText(failure));
     return 0;
 }

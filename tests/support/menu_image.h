@@ -8,7 +8,6 @@
 
 #include "config/loader_image.h"
 #include "graphics/preview_canvas.h"
-#include "tests/support/install_image.h"
 #include "tests/support/recording_reporter.h"
 
 namespace tolvin::test {

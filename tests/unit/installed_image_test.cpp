@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "tests/support/install_image.h"
+#include "config/image_install.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/temp_file.h"
 
@@ -15,7 +15,7 @@ namespace {
 // configurator would place it.
 LoaderImage SampleImage(std::uint64_t auxLba) {
     LoaderImage image;
-    test::LayOutShippedImage(image);
+    LayOutShippedImage(image);
     image.sector0.header.auxLba = auxLba;
     image.sector0.header.itemCount = 3;
     image.sector0.mbrTail.bootSignature = {0x55, 0xAA};
@@ -33,7 +33,7 @@ void Install(const LoaderImage& image, const test::TempFile& file, std::uint64_t
     IoStatus status;
     auto disk = OpenSectorFile(file.path(), status);
     ASSERT_TRUE(disk) << status.systemText;
-    ASSERT_EQ(test::WritePlacedImage(*disk, image), "");
+    ASSERT_FALSE(WritePlacedImage(*disk, image).failed());
 }
 
 TEST(ReadInstalledImage, FindsTheDataSectorsForEitherPlacement) {
@@ -48,7 +48,7 @@ TEST(ReadInstalledImage, FindsTheDataSectorsForEitherPlacement) {
         EXPECT_EQ(image.version, 0x0201);
         ASSERT_TRUE(image.layout);
         EXPECT_EQ(image.contiguous, auxLba == 1);
-        EXPECT_TRUE(image.dataProblem.empty()) << image.dataProblem;
+        EXPECT_FALSE(image.dataProblem.failed()) << FailureText(image.dataProblem);
         const BootEntry second = EntryOf(image.bytes.data(), *image.layout, 2);
         EXPECT_STREQ(second.fileName.data(), "BOOT/GRLDR") << auxLba;
         EXPECT_EQ(EntryOf(image.bytes.data(), *image.layout, 1).hotkey.get(), 0x0231) << auxLba;
