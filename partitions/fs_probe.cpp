@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <string_view>
 
+#include "common/ascii.h"
 #include "common/le_bytes.h"
 #include "common/mbr_layout.h"
 #include "partitions/fat_layout.h"
@@ -54,11 +54,7 @@ template <std::size_t N>
 bool TextIs(const std::array<std::uint8_t, N>& field, std::size_t n, std::string_view literal) {
     std::size_t length = 0;
     while (length < n && length < N && field[length] != 0) ++length;
-    if (length != literal.size()) return false;
-    for (std::size_t i = 0; i < length; ++i) {
-        if (std::tolower(field[i]) != std::tolower(static_cast<unsigned char>(literal[i]))) return false;
-    }
-    return true;
+    return length == literal.size() && EqualsIgnoringAsciiCase(field.data(), literal.data(), length);
 }
 
 // Revision 0 knows no features: ext2. Otherwise ext4 by its own features,
