@@ -1,17 +1,46 @@
 // tolvin partitions DISK: the partition list as the configuration dialog
-// shows it, one line per partition.
+// shows it, one line per partition; on stderr, why the walk ended early or
+// that the table holds no partition.
+#include <cstdio>
+#include <string>
+
 #include "cli/command.h"
 #include "cli/disk_session.h"
 #include "partitions/partition_list.h"
+#include "partitions/partition_walk.h"
 
 namespace tolvin::cli {
 
 namespace {
 
+// Why the walk stopped before the table's end; empty when it did not.
+std::string WalkEndText(const PartitionWalkResult& walk) {
+    const std::string lba = std::to_string(walk.endLba);
+    switch (walk.end) {
+        case WalkEnd::Done: return walk.records.empty() ? "the partition table holds no partition to list" : "";
+        case WalkEnd::RecordLimit:
+            return "only the first " + std::to_string(kMaxPartitionRecords) +
+                   " partitions are listed; the extended partition chain goes on at LBA " + lba;
+        case WalkEnd::Loop: return "the extended partition chain loops at LBA " + lba;
+        case WalkEnd::TooLong:
+            return "the extended partition chain is longer than " + std::to_string(kMaxEbrSteps) + " records";
+        case WalkEnd::ReadError:
+            return walk.endLba == 0 ? "the partition table could not be read at LBA 0"
+                                    : "the extended partition chain could not be read at LBA " + lba;
+        case WalkEnd::OutOfRange:
+            return "the extended partition chain leads beyond 32-bit sector numbers, to LBA " + lba;
+    }
+    return "";
+}
+
 int RunPartitions(const CommandLine& line) {
     DiskSession session;
     if (const int stop = OpenDiskSession(line, session); stop != kExitOk) return stop;
-    for (const auto& text : ListPartitions(session.io)) PrintLine(text);
+    const PartitionWalkResult walk = WalkPartitions(session.io);
+    for (const auto& record : walk.records)
+        PrintLine(PartitionLine(record, session.disk.bytesPerSector));
+    std::fflush(stdout);
+    if (const std::string why = WalkEndText(walk); !why.empty()) PrintError(why);
     return session.reporter.errors() ? kExitFailure : kExitOk;
 }
 

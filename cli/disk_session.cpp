@@ -44,8 +44,7 @@ bool TerminalReporter::Question(const std::string& text) {
 int OpenDiskSession(const CommandLine& line, DiskSession& session) {
     session.reporter = TerminalReporter(line.Has(kYesOption.name));
     // The system's text follows the message after a blank: "Error read sector 2048: <why>".
-    // (assign, not = " ": GCC 12 takes that for an overlapping copy under -O2)
-    session.io.systemTextSeparator.assign(1, ' ');
+    session.io.systemTextSeparator = " ";
     if (!SelectTargetDisk(session.io, line.operands.at(0), line.SectorSize())) return kExitFailure;
     return kExitOk;
 }

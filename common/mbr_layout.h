@@ -30,6 +30,12 @@ inline constexpr std::size_t kMbrDiskSignatureOffset = 0x1B8;
 inline constexpr std::size_t kMbrTableOffset = 0x1BE;
 inline constexpr std::size_t kMbrBootSignatureOffset = 0x1FE;
 
+// The table fills the sector from its offset up to the boot signature; the
+// disk signature and two spare bytes sit right before it.
+static_assert(kMbrTableOffset + 4 * sizeof(PartitionEntry) == kMbrBootSignatureOffset);
+static_assert(kMbrDiskSignatureOffset + 4 + 2 == kMbrTableOffset);
+static_assert(kMbrBootSignatureOffset + 2 == 512);
+
 // Partition types with a meaning to the partition walk.
 inline constexpr std::uint8_t kTypeExtended = 0x05;      // CHS extended partition; in an EBR: a link
 inline constexpr std::uint8_t kTypeExtendedLba = 0x0F;

@@ -1,38 +1,118 @@
 #include "config/image_install.h"
 
-#include <cerrno>
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
-#include <vector>
+
+#include "common/mbr_layout.h"
+#include "disk/file_bytes.h"
 
 namespace tolvin {
 
-Failure TakeMbrTail(SectorDevice& disk, LoaderImage& image) {
-    std::vector<std::uint8_t> sector(std::max<std::size_t>(disk.Geometry().bytesPerSector, kImageSectorBytes));
-    const IoStatus status = disk.Read(0, sector.data(), 1);
-    if (!status) return {kTextErrorReadSector, "0", status.systemText};
-    std::memcpy(&image.sector0.mbrTail, sector.data() + offsetof(LoaderBootSector, mbrTail), sizeof(MbrTail));
+namespace {
+
+bool Overlaps(std::uint64_t first, std::uint64_t count, const DiskExtent& extent) {
+    return count != 0 && extent.count != 0 && first < extent.first + extent.count && extent.first < first + count;
+}
+
+std::string RangeText(std::uint64_t first, std::uint64_t count) {
+    return std::to_string(first) + ".." + std::to_string(first + count - 1);
+}
+
+// Sector 0 in a buffer of the disk's sector size (at least 512 bytes).
+std::vector<std::uint8_t> SectorBufferFor(const TargetDisk& disk) {
+    return std::vector<std::uint8_t>(std::max<std::size_t>(disk.bytesPerSector, kImageSectorBytes));
+}
+
+}  // namespace
+
+bool LoaderSectorSize(std::uint32_t bytesPerSector) {
+    return bytesPerSector >= kImageSectorBytes && bytesPerSector <= 4096 && (bytesPerSector & (bytesPerSector - 1)) == 0;
+}
+
+std::vector<DiskExtent> OccupiedExtents(DiskIo& io, const std::uint8_t* sector0) {
+    (void)io;
+    std::vector<DiskExtent> extents;
+    for (std::size_t slot = 0; slot < 4; ++slot) {
+        const PartitionEntry entry = PartitionEntryAt(sector0, slot);
+        if (entry.type == 0 || entry.sectorCount.get() == 0) continue;
+        extents.push_back({entry.lbaFirst.get(), entry.sectorCount.get(), "partition slot " + std::to_string(slot)});
+    }
+    return extents;
+}
+
+Failure PlanInstall(const TargetDisk& disk, const LoaderHeader& header, const std::vector<DiskExtent>& extents,
+                    InstallPlan& plan) {
+    plan = InstallPlan{};
+    const std::uint32_t bytesPerSector = disk.bytesPerSector;
+    if (!LoaderSectorSize(bytesPerSector)) return {kTextLoaderSectorSize, std::to_string(bytesPerSector)};
+    const std::uint64_t auxLba = header.auxLba.get();
+    if (auxLba == 0) return Failure(kTextAuxLbaOverSector0);
+    const auto runs = PlanPlacement(auxLba, header.itemCount, bytesPerSector);
+    if (!runs) return {kTextNoPlacement, std::to_string(auxLba)};
+
+    plan.bytesPerSector = bytesPerSector;
+    plan.imageSectors = ImageSectorCount(header.itemCount, bytesPerSector);
+    plan.bootReadSectors = BootAuxSectorCount(bytesPerSector);
+    // What the image puts after sector 0, as one run from auxLba.
+    const std::uint64_t written = plan.imageSectors - 1;
+    for (const DiskExtent& extent : extents)
+        if (Overlaps(auxLba, written, extent))
+            return {kTextAuxOverlaps, RangeText(auxLba, written)};
+    const std::uint64_t total = disk.device ? disk.device->Geometry().totalSectors : 0;
+    if (total != 0 && (auxLba > total || total - auxLba < plan.bootReadSectors))
+        return {kTextAuxPastEnd, RangeText(auxLba, plan.bootReadSectors)};
+
+    // Everything but sector 0 first; sector 0 alone and last.
+    for (const PlacementRun& run : *runs) {
+        if (run.lba == 0 && run.sectorCount > 1)
+            plan.writes.push_back({1, bytesPerSector, run.sectorCount - 1});
+        else if (run.lba != 0)
+            plan.writes.push_back(run);
+    }
+    plan.writes.push_back({0, 0, 1});
     return {};
 }
 
-Failure WritePlacedImage(SectorDevice& disk, const LoaderImage& image) {
-    const LoaderHeader& h = image.sector0.header;
-    const auto runs = PlanPlacement(h.auxLba.get(), h.itemCount, kImageSectorBytes);
-    if (!runs) return {kTextNoPlacement, std::to_string(h.auxLba.get())};
-    for (const PlacementRun& run : *runs) {
-        const IoStatus status = disk.Write(run.lba, image.bytes() + run.imageOffset, run.sectorCount);
-        if (!status) return {kTextErrorWriteSector, std::to_string(run.lba), status.systemText};
+bool TakeMbrTail(DiskIo& io, LoaderImage& image) {
+    std::vector<std::uint8_t> sector = SectorBufferFor(io.disk);
+    if (!ReadSectors(io, 0, sector.data(), 1)) return false;
+    std::memcpy(&image.sector0.mbrTail, sector.data() + offsetof(LoaderBootSector, mbrTail), sizeof(MbrTail));
+    return true;
+}
+
+bool InstallImage(DiskIo& io, LoaderImage& image) {
+    if (!LoaderSectorSize(io.disk.bytesPerSector)) {
+        io.reporter.Error(FailureText({kTextLoaderSectorSize, std::to_string(io.disk.bytesPerSector)}, io.language));
+        return false;
     }
-    return {};
+    std::vector<std::uint8_t> sector0 = SectorBufferFor(io.disk);
+    if (!ReadSectors(io, 0, sector0.data(), 1)) return false;   // nothing written: the table could not be kept
+    std::memcpy(&image.sector0.mbrTail, sector0.data() + offsetof(LoaderBootSector, mbrTail), sizeof(MbrTail));
+
+    InstallPlan plan;
+    const Failure refused = PlanInstall(io.disk, image.sector0.header, OccupiedExtents(io, sector0.data()), plan);
+    if (refused.failed()) {
+        io.reporter.Error(FailureText(refused, io.language));
+        return false;
+    }
+    for (const PlacementRun& run : plan.writes)
+        if (!WriteSectors(io, run.lba, image.bytes() + run.imageOffset, run.sectorCount)) return false;
+
+    for (const PlacementRun& run : plan.writes) {
+        std::vector<std::uint8_t> check(std::size_t{run.sectorCount} * plan.bytesPerSector);
+        if (!ReadSectors(io, run.lba, check.data(), run.sectorCount)) return false;
+        if (!std::equal(check.begin(), check.end(), image.bytes() + run.imageOffset)) {
+            io.reporter.Error(FailureText({kTextInstallVerifyFailed, std::to_string(run.lba)}, io.language));
+            return false;
+        }
+    }
+    return true;
 }
 
 Failure SaveImageFile(const std::string& path, const LoaderImage& image) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return {kTextCannotWriteFile, path, std::strerror(errno)};
-    const std::size_t length = ImageLength(image.sector0.header.itemCount);
-    const bool written = std::fwrite(image.bytes(), 1, length, file) == length;
-    const int error = errno;
-    if (std::fclose(file) != 0 || !written) return {kTextCannotWriteFile, path, std::strerror(written ? errno : error)};
+    std::string systemText;
+    if (!ReplaceFileBytes(path, image.bytes(), ImageLength(image.sector0.header.itemCount), systemText))
+        return {kTextCannotWriteFile, path, systemText};
     return {};
 }
 

@@ -1,25 +1,68 @@
-// Putting a loader image where it belongs: on a disk, behind the disk's own
-// partition table, or into a chain-loadable file.
+// Putting a loader image where it belongs, safely: on a disk behind the
+// disk's own partition table, or into a chain-loadable file.
+//
+// An install never writes a sector 0 whose partition table was not read from
+// the disk in the same install, never writes over a partition, an extended
+// boot record or past the disk's end, and writes sector 0 last: a failure
+// part-way leaves the old sector 0, so the disk still boots what it booted.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/texts.h"
 #include "config/loader_image.h"
-#include "disk/sector_device.h"
+#include "disk/target_disk.h"
 
 namespace tolvin {
 
-// Copies the 72 bytes from the disk signature to the boot signature of the
-// device's sector 0 into the image's sector 0.
-Failure TakeMbrTail(SectorDevice& disk, LoaderImage& image);
+// Sector sizes the loader can run from: 512, 1024, 2048 and 4096 bytes.
+bool LoaderSectorSize(std::uint32_t bytesPerSector);
 
-// Writes the image's stored length to the device where PlanPlacement puts it
-// for the header's auxLba.
-Failure WritePlacedImage(SectorDevice& disk, const LoaderImage& image);
+// A run of sectors that holds something of the user's.
+struct DiskExtent {
+    std::uint64_t first;
+    std::uint64_t count;
+    std::string what;   // "partition slot 1", "logical partition 5", "extended boot record"
+};
+
+// What a disk holds that an install must leave alone: the four primary
+// entries (the extended one whole), and the logical partitions and extended
+// boot records of its chain. sector0 holds the disk's first sector.
+std::vector<DiskExtent> OccupiedExtents(DiskIo& io, const std::uint8_t* sector0);
+
+// The writes of an install, in the order they are made: the auxiliary
+// sectors first, sector 0 last.
+struct InstallPlan {
+    std::uint32_t bytesPerSector = 0;
+    std::uint32_t imageSectors = 0;         // n: sectors of the stored image
+    std::uint32_t bootReadSectors = 0;      // what the boot stage reads from auxLba at start-up
+    std::vector<PlacementRun> writes;
+};
+
+// Checks that the image's header can be placed on the target disk and plans
+// the writes. Refuses, with the reason: a sector size the loader cannot run
+// from; auxLba 0; an auxLba whose written run overlaps a partition or an
+// extended boot record; an auxLba whose boot-time read window runs past the
+// end of the disk. extents are the disk's OccupiedExtents.
+Failure PlanInstall(const TargetDisk& disk, const LoaderHeader& header, const std::vector<DiskExtent>& extents,
+                    InstallPlan& plan);
+
+// Installs the image: reads sector 0 afresh and takes its partition table
+// into the image, plans, writes the auxiliary sectors, then sector 0, then
+// reads every written sector back and compares. Every failure is reported
+// through io. Returns true when the image is on the disk as written.
+bool InstallImage(DiskIo& io, LoaderImage& image);
+
+// Takes the disk's partition table (the 72 bytes from the disk signature to
+// the boot signature of sector 0) into the image. False (reported) when
+// sector 0 cannot be read; the image is then unchanged.
+bool TakeMbrTail(DiskIo& io, LoaderImage& image);
 
 // Saves the image's stored length (ImageLength of its itemCount) as a
-// chain-loadable file.
+// chain-loadable file, replacing an existing file only once the new content
+// is written whole.
 Failure SaveImageFile(const std::string& path, const LoaderImage& image);
 
 }  // namespace tolvin

@@ -9,9 +9,6 @@ namespace tolvin {
 
 namespace {
 
-// Image sectors the boot stage can reach: sector 0 and up to 31 after it.
-constexpr std::uint32_t kReadableImageSectors = 32;
-
 bool HasSignatureCopy(const std::vector<std::uint8_t>& bytes) {
     const std::size_t at = offsetof(LoaderImage, signatureCopy);
     if (bytes.size() < at + sizeof(LoaderImage::signatureCopy)) return false;
@@ -25,11 +22,11 @@ void CopyRead(const std::vector<std::uint8_t>& bytes, std::size_t from, void* to
     std::memcpy(to, bytes.data() + from, std::min(length, bytes.size() - from));
 }
 
-// Reads up to count sectors from lba, stopping at the first sector that fails
-// or lies past the end; returns the bytes read.
+// Reads up to count sectors of the device's size from lba, stopping at the
+// first sector that fails or lies past the end; returns the bytes read.
 std::vector<std::uint8_t> ReadRun(SectorDevice& device, std::uint64_t lba, std::uint32_t count) {
     std::vector<std::uint8_t> out;
-    std::array<std::uint8_t, kImageSectorBytes> sector{};
+    std::vector<std::uint8_t> sector(device.Geometry().bytesPerSector);
     for (std::uint32_t i = 0; i < count; ++i) {
         if (!device.Read(lba + i, sector.data(), 1)) break;
         out.insert(out.end(), sector.begin(), sector.end());
@@ -37,49 +34,62 @@ std::vector<std::uint8_t> ReadRun(SectorDevice& device, std::uint64_t lba, std::
     return out;
 }
 
+// The settings and data of an image whose version is known, from bytes that
+// hold the image from sector 0 on.
+void TakeLayout(InstalledImage& image) {
+    image.layout = LayoutForVersion(image.version);
+    if (!image.layout) image.dataProblem = Failure(kTextVersionNotReadable);
+}
+
 }  // namespace
 
 bool ReadInstalledImage(SectorDevice& device, InstalledImage& image, IoStatus& status) {
     image = InstalledImage{};
     const std::uint32_t bytesPerSector = device.Geometry().bytesPerSector;
-    if (bytesPerSector != kImageSectorBytes) {
-        std::vector<std::uint8_t> first(bytesPerSector);
-        status = device.Read(0, first.data(), 1);
-        if (!status) return false;
-        std::copy_n(first.begin(), kImageSectorBytes, image.sector0.begin());
-        image.version = DetectLoaderVersion(image.sector0.data());
-        image.bytes.assign(image.sector0.begin(), image.sector0.end());
-        image.dataProblem = Failure(kTextImageSectorSize, std::to_string(bytesPerSector));
-        return true;
+    if (bytesPerSector < kImageSectorBytes || bytesPerSector % kImageSectorBytes != 0) {
+        status = IoStatus::Failure(0, FailureText({kTextImageSectorSize, std::to_string(bytesPerSector)}));
+        return false;
     }
-    status = device.Read(0, image.sector0.data(), 1);
+    std::vector<std::uint8_t> first(bytesPerSector);
+    status = device.Read(0, first.data(), 1);
     if (!status) return false;
+    std::copy_n(first.begin(), kImageSectorBytes, image.sector0.begin());
     image.version = DetectLoaderVersion(image.sector0.data());
-    image.bytes.assign(image.sector0.begin(), image.sector0.end());
+    image.bytes = first;
     if (image.version == 0) return true;
-    image.layout = LayoutForVersion(image.version);
-    if (!image.layout) {
-        image.dataProblem = Failure(kTextVersionNotReadable);
-        return true;
-    }
+    TakeLayout(image);
+    if (!image.layout) return true;
 
-    const LoaderHeader header = HeaderOf(image.bytes.data(), *image.layout);
-    const std::uint64_t auxLba = header.auxLba;
-    std::vector<std::uint8_t> run = ReadRun(device, 1, kReadableImageSectors - 1);
-    run.insert(run.begin(), image.sector0.begin(), image.sector0.end());
+    // The rest of the image from LBA 1 when it lies in one run (auxLba 1, or
+    // a saved file, which carries signatureCopy at its place), else from auxLba.
+    const std::uint32_t after = (kImageBufferBytes - 1) / bytesPerSector;   // sectors after sector 0
+    const std::uint64_t auxLba = HeaderOf(image.sector0.data(), *image.layout).auxLba;
+    std::vector<std::uint8_t> run = first;
+    const std::vector<std::uint8_t> next = ReadRun(device, 1, after);
+    run.insert(run.end(), next.begin(), next.end());
     if (auxLba == 1 || HasSignatureCopy(run)) {
         image.contiguous = true;
         image.bytes = std::move(run);
     } else if (auxLba == 0) {
         image.dataProblem = Failure(kTextAuxLbaZero);
     } else {
-        std::vector<std::uint8_t> aux = ReadRun(device, auxLba, kReadableImageSectors - 1);
+        const std::vector<std::uint8_t> aux = ReadRun(device, auxLba, after);
         image.bytes.insert(image.bytes.end(), aux.begin(), aux.end());
     }
-    const std::size_t needed = image.layout->firstItemOffset;
-    if (!image.dataProblem.failed() && image.bytes.size() < needed)
+    if (!image.dataProblem.failed() && image.bytes.size() < image.layout->firstItemOffset)
         image.dataProblem = Failure(kTextDataSectorsUnreadable);
     return true;
+}
+
+InstalledImage InstalledImageFromBytes(const std::vector<std::uint8_t>& bytes) {
+    InstalledImage image;
+    image.bytes.assign(kImageBufferBytes, 0);   // a short file reads as zeros past its end
+    std::copy_n(bytes.begin(), std::min(bytes.size(), image.bytes.size()), image.bytes.begin());
+    std::copy_n(image.bytes.begin(), kImageSectorBytes, image.sector0.begin());
+    image.version = DetectLoaderVersion(image.sector0.data());
+    image.contiguous = true;
+    if (image.version != 0) TakeLayout(image);
+    return image;
 }
 
 LoaderHeader HeaderOf(const std::uint8_t* imageBytes, const ImageLayout& layout) {

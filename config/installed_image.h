@@ -26,8 +26,13 @@ struct InstalledImage {
 // Reads sector 0 and, for a readable version, the image's data sectors: from
 // LBA 1 on when the image lies in one run (auxLba 1, or a saved file that
 // carries signatureCopy at its place), else from the header's auxLba.
-// Returns false only when sector 0 itself cannot be read (status says why).
+// Returns false only when sector 0 itself cannot be read, or the device's
+// sectors are not a multiple of 512 bytes (status says why).
 bool ReadInstalledImage(SectorDevice& device, InstalledImage& image, IoStatus& status);
+
+// The image held by the bytes of a saved file (at most 16 KiB are looked at;
+// a shorter file reads as zeros past its end).
+InstalledImage InstalledImageFromBytes(const std::vector<std::uint8_t>& bytes);
 
 // The settings stored in an image of the given layout, widened to the current
 // header (the older 25-byte header has no heads and sectorsPerTrack: they read 0).

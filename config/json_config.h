@@ -14,7 +14,7 @@
 //
 // Glyph cells are base64 of their 16-byte rows, colour bytes hexadecimal. The
 // README describes every key. Pictures and item texts without cells are drawn
-// by the graphics layer (graphics/menu_look.h) after reading.
+// by the graphics layer (graphics/look_plan.h) after reading.
 #pragma once
 
 #include <array>

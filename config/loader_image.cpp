@@ -61,17 +61,21 @@ std::uint32_t BootAuxSectorCount(std::uint32_t bytesPerSector) {
     return (loadEnd + bytesPerSector - 1) / bytesPerSector - 1;
 }
 
-std::uint16_t DetectLoaderVersion(const std::uint8_t* sector0) {
+bool LoaderSignatureAccepted(const std::uint8_t* sector0) {
     const auto* text = sector0 + offsetof(LoaderBootSector, signature);
     // The stored text must be NUL-terminated within its field and equal the
     // signature when letter case is ignored.
     const std::size_t length = sizeof(kLoaderSignature) - 1;
-    if (!EqualsIgnoringAsciiCase(text, kLoaderSignature, length) || text[length] != 0) return 0;
+    if (!EqualsIgnoringAsciiCase(text, kLoaderSignature, length) || text[length] != 0) return false;
+    const std::uint8_t* version = sector0 + offsetof(LoaderBootSector, versionBytes);
+    const std::uint8_t major = version[0], minor = version[1], patch = version[2];
+    return major == 0 && !(minor == 1 && patch < 3);
+}
 
-    const std::uint8_t major = sector0[0x12], minor = sector0[0x13], patch = sector0[0x14];
-    if (major != 0) return 0;
-    if (minor == 1 && patch < 3) return 0;
-    return static_cast<std::uint16_t>(minor * 256 + patch);
+std::uint16_t DetectLoaderVersion(const std::uint8_t* sector0) {
+    if (!LoaderSignatureAccepted(sector0)) return 0;
+    const std::uint8_t* version = sector0 + offsetof(LoaderBootSector, versionBytes);
+    return static_cast<std::uint16_t>(version[1] * 256 + version[2]);
 }
 
 std::string FormatLoaderVersion(std::uint16_t version) {

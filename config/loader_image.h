@@ -229,7 +229,11 @@ std::optional<std::vector<PlacementRun>> PlanPlacement(std::uint64_t auxLba, uns
 // Sectors that the boot stage reads from auxLba at start-up: ceil((0x3E00 - S) / S).
 std::uint32_t BootAuxSectorCount(std::uint32_t bytesPerSector);
 
-// 0 when the 512 bytes are not a recognised sector 0, else minor x 256 + patch.
+// Whether the 512 bytes carry the signature (letter case ignored) and version
+// bytes of a readable generation: major 0, and not 0.1.0 to 0.1.2.
+bool LoaderSignatureAccepted(const std::uint8_t* sector0);
+// 0 when the 512 bytes are not a recognised sector 0, else minor x 256 + patch
+// (so 0.0.0 reads as 0 too).
 std::uint16_t DetectLoaderVersion(const std::uint8_t* sector0);
 // "0.2.1" style for a DetectLoaderVersion result; "N/A" for 0.
 std::string FormatLoaderVersion(std::uint16_t version);

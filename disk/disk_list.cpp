@@ -1,6 +1,6 @@
 #include "disk/disk_list.h"
 
-#include "disk/disk_text.h"
+#include "common/text_helpers.h"
 
 namespace tolvin {
 

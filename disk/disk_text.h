@@ -11,9 +11,4 @@ namespace tolvin {
 // field of at least five characters ("%5.1f"), as the partition list does.
 std::string FormatDiskSize(std::uint64_t sectors, std::uint32_t bytesPerSector, bool padded);
 
-// The text up to and including its last character above a blank (code 0x21
-// or more; bytes 0x80 and up count as characters); leading blanks stay.
-// A text of only spaces and control characters gives an empty text.
-std::string CutTrailingBlanks(const std::string& text);
-
 }  // namespace tolvin

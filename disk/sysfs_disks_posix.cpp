@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "common/text_helpers.h"
 #include "disk/disk_list.h"
 #include "disk/disk_text.h"
 #include "disk/sysfs_disks.h"

@@ -32,7 +32,7 @@ struct DiskIo {
     Reporter& reporter;
     Language language = Language::English;
     // What stands between a message text and the system's text after it.
-    std::string systemTextSeparator = "";
+    const char* systemTextSeparator = "";
 };
 
 // Reads count sectors at lba into buffer, which holds count x the disk's bytes

@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "common/le_bytes.h"
+#include "graphics/bmp_layout.h"
 
 namespace tolvin {
 
 namespace {
 
-constexpr std::size_t kFileHeaderBytes = 14;
-constexpr std::uint32_t kCoreHeaderBytes = 12;
-constexpr std::uint32_t kInfoHeaderBytes = 40;
+constexpr std::size_t kFileHeaderBytes = sizeof(BmpFileHeader);
+constexpr std::uint32_t kCoreHeaderBytes = sizeof(BmpCoreHeader);
+constexpr std::uint32_t kInfoHeaderBytes = sizeof(BmpInfoHeader);
 
 enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kAlphaBitfields = 6 };
 
@@ -49,29 +50,32 @@ std::uint8_t Channel(std::uint32_t pixel, std::uint32_t mask) {
 }
 
 bool ReadHeader(const std::uint8_t* data, std::size_t size, BmpInfo& info, std::string& error) {
-    if (size < kFileHeaderBytes + 4 || data[0] != 'B' || data[1] != 'M') {
+    // The file header and the size field that every info header starts with.
+    if (size < kFileHeaderBytes + sizeof(Le32) || data[0] != 'B' || data[1] != 'M') {
         error = "not a BMP file";
         return false;
     }
-    const std::uint32_t headerBytes = GetLe32(data + kFileHeaderBytes);
+    const std::uint8_t* h = data + kFileHeaderBytes;
+    const std::uint32_t headerBytes = GetLe32(h);
     if (headerBytes < kCoreHeaderBytes || kFileHeaderBytes + headerBytes > size) {
         error = "the BMP header is cut short";
         return false;
     }
-    const std::uint8_t* h = data + kFileHeaderBytes;
     if (headerBytes == kCoreHeaderBytes) {
-        info.width = GetLe16(h + 4);
-        info.height = GetLe16(h + 6);
-        info.bits = GetLe16(h + 10);
-        info.paletteEntryBytes = 3;
+        const auto core = LoadLayout<BmpCoreHeader>(h);
+        info.width = core.width;
+        info.height = core.height;
+        info.bits = core.bitCount;
+        info.paletteEntryBytes = sizeof(BmpPaletteEntry);
     } else if (headerBytes >= kInfoHeaderBytes) {
-        info.width = static_cast<std::int32_t>(GetLe32(h + 4));
-        const auto height = static_cast<std::int32_t>(GetLe32(h + 8));
+        const auto header = LoadLayout<BmpInfoHeader>(h);
+        info.width = static_cast<std::int32_t>(header.width.get());
+        const auto height = static_cast<std::int32_t>(header.height.get());
         info.topDown = height < 0;
         info.height = height < 0 ? -static_cast<std::int64_t>(height) : height;
-        info.bits = GetLe16(h + 14);
-        info.compression = GetLe32(h + 16);
-        info.coloursUsed = GetLe32(h + 32);
+        info.bits = header.bitCount;
+        info.compression = header.compression;
+        info.coloursUsed = header.coloursUsed;
     } else {
         error = "unknown BMP header size " + std::to_string(headerBytes);
         return false;
@@ -94,13 +98,14 @@ bool ReadHeader(const std::uint8_t* data, std::size_t size, BmpInfo& info, std::
         }
         // With the 40-byte header the masks follow it; longer headers hold them.
         const std::size_t at = kFileHeaderBytes + kInfoHeaderBytes;
-        if (at + 12 > size) {
+        if (at + sizeof(BmpChannelMasks) > size) {
             error = "the BMP channel masks are cut short";
             return false;
         }
-        info.masks = {GetLe32(data + at), GetLe32(data + at + 4), GetLe32(data + at + 8)};
+        const auto masks = LoadLayout<BmpChannelMasks>(data + at);
+        info.masks = {masks.red, masks.green, masks.blue};
         if (headerBytes == kInfoHeaderBytes)
-            info.paletteOffset += info.compression == kAlphaBitfields ? 16 : 12;
+            info.paletteOffset += sizeof(BmpChannelMasks) + (info.compression == kAlphaBitfields ? kBmpAlphaMaskBytes : 0);
     } else if (info.compression == kRle8 && info.bits != 8) {
         error = "RLE8 needs 8 bits per pixel";
         return false;
@@ -126,8 +131,9 @@ std::vector<Rgb> ReadPalette(const std::uint8_t* data, std::size_t size, const B
     std::vector<Rgb> palette(std::size_t{1} << info.bits, kBlack);   // indices past the table are black
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t at = info.paletteOffset + i * info.paletteEntryBytes;
-        if (at + 3 > size) break;
-        palette[i] = MakeRgb(data[at + 2], data[at + 1], data[at]);
+        if (at + sizeof(BmpPaletteEntry) > size) break;
+        const auto entry = LoadLayout<BmpPaletteEntry>(data + at);
+        palette[i] = MakeRgb(entry.red, entry.green, entry.blue);
     }
     return palette;
 }
@@ -229,7 +235,7 @@ std::unique_ptr<RasterCanvas> DecodeBmp(const std::uint8_t* data, std::size_t si
     if (!ReadHeader(data, size, info, error)) return nullptr;
     std::vector<Rgb> palette;
     if (info.bits <= 8) palette = ReadPalette(data, size, info);
-    const std::size_t offset = GetLe32(data + 10);
+    const std::size_t offset = LoadLayout<BmpFileHeader>(data).pixelOffset;
     const bool rle = info.compression == kRle4 || info.compression == kRle8;
     const std::uint64_t stride = ((static_cast<std::uint64_t>(info.width) * info.bits + 31) / 32) * 4;
     if (offset > size || (!rle && stride * static_cast<std::uint64_t>(info.height) > size - offset)) {

@@ -1,101 +1,135 @@
 #include "partitions/fs_probe.h"
 
 #include <algorithm>
-#include <cctype>
+#include <array>
 #include <cstdio>
+#include <optional>
 #include <string_view>
-#include <vector>
 
+#include "common/ascii.h"
 #include "common/le_bytes.h"
+#include "common/mbr_layout.h"
+#include "partitions/fat_layout.h"
+#include "partitions/ntfs_layout.h"
 
 namespace tolvin {
 
 namespace {
 
-// Boot-sector fields.
-constexpr std::size_t kJumpOpcode = 0;
-constexpr std::size_t kOemName = 3;
-constexpr std::size_t kTotalSectors16 = 19;
-constexpr std::size_t kTotalSectors32 = 32;
-constexpr std::size_t kFat16TypeText = 54;
-constexpr std::size_t kFat32TypeText = 82;
 constexpr std::uint8_t kShortJump = 0xEB;
+// How many bytes of a name field are compared: the OEM name "NTFS", and the
+// five letters of "ExFAT", "FAT12", "FAT16" and "FAT32".
+constexpr std::size_t kNtfsNameLength = 4;
+constexpr std::size_t kFsNameLength = 5;
+// The largest FAT16 volume with probe code 0x04.
+constexpr std::uint32_t kFat16SmallSectors = 65536;
+
+// The fields of an ext2/3/4 superblock up to those the probe reads.
+struct ExtSuperblock {
+    std::array<std::uint8_t, 56> countsAndTimes;
+    Le16 magic;
+    std::array<std::uint8_t, 18> stateAndChecks;
+    Le32 revision;
+    std::array<std::uint8_t, 12> defaults;
+    Le32 compatFeatures;
+    Le32 incompatFeatures;
+};
+static_assert(sizeof(ExtSuperblock) == 100);
+static_assert(offsetof(ExtSuperblock, magic) == 56);
+static_assert(offsetof(ExtSuperblock, revision) == 76);
+static_assert(offsetof(ExtSuperblock, compatFeatures) == 92);
+static_assert(offsetof(ExtSuperblock, incompatFeatures) == 96);
 
 // The ext superblock starts 1024 bytes into the partition: its third sector
 // with 512-byte sectors, inside the first one with larger sectors.
 constexpr std::uint32_t kSuperblockByte = 1024;
-constexpr std::size_t kExtMagic = 56;
-constexpr std::size_t kExtRevision = 76;
-constexpr std::size_t kExtCompatFeatures = 92;
-constexpr std::size_t kExtIncompatFeatures = 96;
 constexpr std::uint16_t kExtMagicValue = 0xEF53;
 constexpr std::uint32_t kExtHasJournal = 0x0004;
 // Features that only ext4 has: extents, 64-bit block numbers, flexible block groups.
 constexpr std::uint32_t kExt4Only = 0x0040 | 0x0080 | 0x0200;
 
-// Smallest sector buffer: every field above lies in the first 512 bytes.
-constexpr std::size_t kMinSectorBuffer = 512;
-
-// The text of at most n bytes at offset k (ending early at a zero byte)
+// The text of at most n bytes of a field (ending early at a zero byte)
 // equals literal, letter case aside.
-bool TextIs(const std::uint8_t* sector, std::size_t k, std::size_t n, std::string_view literal) {
+template <std::size_t N>
+bool TextIs(const std::array<std::uint8_t, N>& field, std::size_t n, std::string_view literal) {
     std::size_t length = 0;
-    while (length < n && sector[k + length] != 0) ++length;
-    if (length != literal.size()) return false;
-    for (std::size_t i = 0; i < length; ++i) {
-        if (std::tolower(sector[k + i]) != std::tolower(static_cast<unsigned char>(literal[i]))) return false;
-    }
-    return true;
-}
-
-std::vector<std::uint8_t> SectorBuffer(const DiskIo& io) {
-    return std::vector<std::uint8_t>(std::max<std::size_t>(io.disk.bytesPerSector, kMinSectorBuffer));
+    while (length < n && length < N && field[length] != 0) ++length;
+    return length == literal.size() && EqualsIgnoringAsciiCase(field.data(), literal.data(), length);
 }
 
 // Revision 0 knows no features: ext2. Otherwise ext4 by its own features,
 // ext3 by its journal. (Extended attributes, which the tools give ext3
 // volumes too, say nothing about the variant.)
-ExtVariant ExtVariantOf(const std::uint8_t* superblock) {
-    if (GetLe32(&superblock[kExtRevision]) == 0) return kExt2;
-    if (GetLe32(&superblock[kExtIncompatFeatures]) & kExt4Only) return kExt4;
-    if (GetLe32(&superblock[kExtCompatFeatures]) & kExtHasJournal) return kExt3;
+ExtVariant ExtVariantOf(const ExtSuperblock& superblock) {
+    if (superblock.revision.get() == 0) return kExt2;
+    if (superblock.incompatFeatures.get() & kExt4Only) return kExt4;
+    if (superblock.compatFeatures.get() & kExtHasJournal) return kExt3;
     return kExt2;
+}
+
+// What the boot sector tells by itself: a probe code, the type byte passed
+// through (an NTFS or exFAT name behind the wrong jump), or nothing, when
+// the ext superblock has to decide.
+std::optional<ProbeResult> ProbeBootSector(const std::uint8_t* sector, std::uint32_t startLba, std::uint32_t typeByte) {
+    const auto fat16 = LoadLayout<Fat16BootSector>(sector);
+    const auto fat32 = LoadLayout<Fat32BootSector>(sector);
+    const FatBpb& bpb = fat16.bpb;
+    const ProbeResult passThrough{typeByte, false, kExt2};
+    const bool shortJump = bpb.jump[0] == kShortJump;
+    if (TextIs(bpb.oemName, kNtfsNameLength, "NTFS")) return shortJump ? ProbeResult{kProbeNtfs} : passThrough;
+    if (TextIs(bpb.oemName, kFsNameLength, "ExFAT")) return shortJump ? ProbeResult{kProbeExfat} : passThrough;
+    if (TextIs(fat32.fsType, kFsNameLength, "FAT32")) {
+        const std::uint64_t end = std::uint64_t{startLba} + bpb.totalSectors32.get();
+        return ProbeResult{startLba > kChsLimitSectors || end > kChsLimitSectors ? kProbeFat32Lba : kProbeFat32Chs};
+    }
+    if (TextIs(fat16.fsType, kFsNameLength, "FAT16")) {
+        std::uint32_t total = bpb.totalSectors32.get();
+        if (total == 0) total = bpb.totalSectors16.get();
+        if (total <= kFat16SmallSectors) return ProbeResult{kProbeFat16Small};
+        return ProbeResult{total <= kChsLimitSectors ? kProbeFat16 : kProbeFat16Lba};
+    }
+    if (TextIs(fat16.fsType, kFsNameLength, "FAT12")) return ProbeResult{kProbeFat12};
+    return std::nullopt;
 }
 
 }  // namespace
 
 ProbeResult ProbeFileSystem(DiskIo& io, std::uint32_t startLba, std::uint32_t typeByte) {
-    ProbeResult passThrough{typeByte, false, kExt2};
-    std::vector<std::uint8_t> sector = SectorBuffer(io);
-    if (!ReadSectors(io, startLba, sector.data(), 1)) return passThrough;
+    SectorBuffer boot(io.disk);
+    if (!ReadSectors(io, startLba, boot)) return {typeByte, false, kExt2};
+    return ProbeFileSystem(io, startLba, typeByte, boot);
+}
 
-    const std::uint8_t* boot = sector.data();
-    const bool shortJump = boot[kJumpOpcode] == kShortJump;
-    if (TextIs(boot, kOemName, 4, "NTFS")) return shortJump ? ProbeResult{kProbeNtfs} : passThrough;
-    if (TextIs(boot, kOemName, 5, "ExFAT")) return shortJump ? ProbeResult{kProbeExfat} : passThrough;
-    if (TextIs(boot, kFat32TypeText, 5, "FAT32")) {
-        const std::uint64_t end = std::uint64_t{startLba} + GetLe32(&sector[kTotalSectors32]);
-        return {startLba > kChsLimitSectors || end > kChsLimitSectors ? kProbeFat32Lba : kProbeFat32Chs};
-    }
-    if (TextIs(boot, kFat16TypeText, 5, "FAT16")) {
-        std::uint32_t total = GetLe32(&sector[kTotalSectors32]);
-        if (total == 0) total = GetLe16(&sector[kTotalSectors16]);
-        if (total <= 65536) return {kProbeFat16Small};
-        return {total <= kChsLimitSectors ? kProbeFat16 : kProbeFat16Lba};
-    }
-    if (TextIs(boot, kFat16TypeText, 5, "FAT12")) return {kProbeFat12};
+ProbeResult ProbeFileSystem(DiskIo& io, std::uint32_t startLba, std::uint32_t typeByte, const SectorBuffer& boot) {
+    if (const auto verdict = ProbeBootSector(boot.data(), startLba, typeByte)) return *verdict;
 
-    const std::uint32_t sectorBytes = std::max<std::uint32_t>(io.disk.bytesPerSector, kMinSectorBuffer);
-    const std::uint32_t superblockSector = kSuperblockByte / sectorBytes;
-    const std::uint8_t* superblock = sector.data() + kSuperblockByte % sectorBytes;
-    if (superblock + kExtIncompatFeatures + 4 > sector.data() + sector.size()) return passThrough;
-    if (!ReadSectors(io, std::uint64_t{startLba} + superblockSector, sector.data(), 1)) return passThrough;
-    if (GetLe16(&superblock[kExtMagic]) == kExtMagicValue) return {kProbeExt, true, ExtVariantOf(superblock)};
+    const ProbeResult passThrough{typeByte, false, kExt2};
+    const std::size_t sectorBytes = std::max<std::size_t>(boot.bytesPerSector(), SectorBuffer::kMinSectorBytes);
+    const std::uint32_t superblockSector = static_cast<std::uint32_t>(kSuperblockByte / sectorBytes);
+    const std::size_t inSector = kSuperblockByte % sectorBytes;
+    if (inSector + sizeof(ExtSuperblock) > sectorBytes) return passThrough;
+    // With sectors of 2048 bytes and more the superblock lies in the boot sector.
+    SectorBuffer other(io.disk);
+    const SectorBuffer* holder = &boot;
+    if (superblockSector != 0) {
+        if (!ReadSectors(io, std::uint64_t{startLba} + superblockSector, other)) return passThrough;
+        holder = &other;
+    }
+    const auto superblock = LoadLayout<ExtSuperblock>(holder->data() + inSector);
+    if (superblock.magic.get() == kExtMagicValue) return {kProbeExt, true, ExtVariantOf(superblock)};
     return passThrough;
 }
 
 bool IsNtfsBootSector(const std::uint8_t* sector) {
-    return sector[kJumpOpcode] == kShortJump && TextIs(sector, kOemName, 4, "NTFS");
+    const auto boot = LoadLayout<NtfsBootSector>(sector);
+    return boot.jump[0] == kShortJump && TextIs(boot.oemName, kNtfsNameLength, "NTFS");
+}
+
+FsKind FatKindOfBootSector(const std::uint8_t* sector) {
+    const auto verdict = ProbeBootSector(sector, 0, 0);
+    if (!verdict) return kFsUnknown;
+    const FsKind kind = KindOfProbe(*verdict);
+    return kind == kFsFat12 || kind == kFsFat16 || kind == kFsFat32 ? kind : kFsUnknown;
 }
 
 FsKind KindOfProbe(const ProbeResult& probe) {
@@ -109,8 +143,8 @@ FsKind KindOfProbe(const ProbeResult& probe) {
         case kProbeFat32Chs:
         case kProbeFat32Lba: return kFsFat32;
         case kProbeExt: return probe.extRecognised ? static_cast<FsKind>(std::uint32_t{kFsExt2} + std::uint32_t{probe.extVariant}) : kFsUnknown;
-        case 0x05:
-        case 0x0F: return kFsExtended;
+        case kTypeExtended:
+        case kTypeExtendedLba: return kFsExtended;   // 0x85 is not among them
         default: return kFsUnknown;
     }
 }
@@ -119,17 +153,18 @@ FsKind ClassifyFileSystem(DiskIo& io, std::uint32_t startLba, std::uint32_t type
     return KindOfProbe(ProbeFileSystem(io, startLba, typeByte));
 }
 
-FsKind FileSystemName(DiskIo& io, std::uint32_t startLba, std::uint32_t typeByte, std::string& name) {
+std::string FsKindName(FsKind kind, std::uint32_t typeByte) {
     static const char* const kNames[] = {nullptr, "FAT12", "FAT16", "FAT32", "NTFS",
                                          "ExFAT", "Ext2",  "Ext3",  "Ext4",  "Extend"};
+    if (kind >= kFsFat12 && kind <= kFsExtended) return kNames[kind];
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%.2X", static_cast<unsigned>(typeByte));
+    return text;
+}
+
+FsKind FileSystemName(DiskIo& io, std::uint32_t startLba, std::uint32_t typeByte, std::string& name) {
     const FsKind kind = ClassifyFileSystem(io, startLba, typeByte);
-    if (kind >= 1 && kind <= 9) {
-        name = kNames[kind];
-    } else {
-        char text[16];
-        std::snprintf(text, sizeof text, "0x%.2X", static_cast<unsigned>(typeByte));
-        name = text;
-    }
+    name = FsKindName(kind, typeByte);
     return kind;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "disk/sector_buffer.h"
 #include "disk/target_disk.h"
 
 namespace tolvin {
@@ -47,17 +48,27 @@ struct ProbeResult {
 // Reads the partition's first sector and, when needed, its third. A failed
 // read (already reported) answers with the type byte.
 ProbeResult ProbeFileSystem(DiskIo& io, std::uint32_t startLba, std::uint32_t typeByte);
+// The same with the partition's first sector already read into boot; only
+// the ext superblock is read, when the boot sector tells nothing.
+ProbeResult ProbeFileSystem(DiskIo& io, std::uint32_t startLba, std::uint32_t typeByte, const SectorBuffer& boot);
 
 // The FsKind of a partition. Type 0x83 without an ext superblock is kind 0.
 FsKind ClassifyFileSystem(DiskIo& io, std::uint32_t startLba, std::uint32_t typeByte);
 
-// Classifies the partition and writes its name: "FAT12" ... "Extend", or
-// "0x%.2X" of the type byte for kind 0.
+// The name of a kind: "FAT12" ... "Extend", or "0x%.2X" of the type byte
+// for kind 0 (and any value outside the kinds).
+std::string FsKindName(FsKind kind, std::uint32_t typeByte);
+
+// Classifies the partition and writes the name of its kind.
 FsKind FileSystemName(DiskIo& io, std::uint32_t startLba, std::uint32_t typeByte, std::string& name);
 
 // The boot sector of an NTFS volume as the probe recognises it: the OEM
 // name "NTFS" (any letter case) behind a short jump. sector holds 512 bytes.
 bool IsNtfsBootSector(const std::uint8_t* sector);
+
+// The FAT kind (FAT12, FAT16 or FAT32) that a boot sector of 512 bytes shows
+// by itself, or kFsUnknown.
+FsKind FatKindOfBootSector(const std::uint8_t* sector);
 
 // The kind a probe result stands for (the mapping behind ClassifyFileSystem).
 FsKind KindOfProbe(const ProbeResult& probe);

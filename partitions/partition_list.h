@@ -8,20 +8,21 @@
 #include <vector>
 
 #include "disk/target_disk.h"
+#include "partitions/partition_walk.h"
 #include "partitions/volume_label.h"
 
 namespace tolvin {
 
-inline constexpr std::size_t kMaxPartitionLines = 8;
-// The extended chain is given up after this many EBRs, or at an EBR it has
-// already read: a loop of links adds no lines, so nothing else would end it.
-inline constexpr std::size_t kMaxEbrSteps = 128;
+inline constexpr std::size_t kMaxPartitionLines = kMaxPartitionRecords;
 
-// The lines of the target disk's partitions: "%2d:(%5s, %s)" with the
-// partition number, the file-system name and the padded size, followed by
-// ", " and the volume label when there is one. At most 8 lines; none when
-// sector 0 cannot be read. Read failures are reported as they happen and
-// end the chain walk; the lines listed so far stay.
+// The line of a partition: "%2d:(%5s, %s)" with the partition number, the
+// file-system name and the padded size, followed by ", " and the volume label
+// when there is one.
+std::string PartitionLine(const PartitionRecord& record, std::uint32_t bytesPerSector);
+
+// The lines of the target disk's partitions, from WalkPartitions. At most 8
+// lines; none when sector 0 cannot be read. Read failures are reported as
+// they happen and end the chain walk; the lines listed so far stay.
 std::vector<std::string> ListPartitions(DiskIo& io, LabelTextConverter convert = &Utf16ToUtf8);
 
 // The partition number at the head of a partition line, or -1 when the text

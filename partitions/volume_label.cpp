@@ -1,62 +1,55 @@
 #include "partitions/volume_label.h"
 
 #include <algorithm>
-#include <vector>
+#include <array>
+#include <optional>
 
 #include "common/le_bytes.h"
-#include "disk/disk_text.h"
+#include "common/text_helpers.h"
+#include "partitions/fat_layout.h"
+#include "partitions/ntfs_layout.h"
 
 namespace tolvin {
 
 namespace {
 
-// FAT boot-sector fields.
-constexpr std::size_t kSectorsPerCluster = 13;
-constexpr std::size_t kReservedSectors = 14;
-constexpr std::size_t kFatCount = 16;
-constexpr std::size_t kRootEntries = 17;
-constexpr std::size_t kFatSize16 = 22;
-constexpr std::size_t kFatSize32 = 36;
-constexpr std::size_t kRootCluster32 = 44;
-constexpr std::size_t kLabelField16 = 43;
-constexpr std::size_t kLabelField32 = 71;
-constexpr std::size_t kLabelLength = 11;
-constexpr std::uint32_t kFat16RootCluster = 2;
+// The label scan reads at most this much of the root directory: the most
+// that a FAT directory can hold (65536 entries). A FAT32 root is read a
+// cluster per request, a FAT12/16 root in runs of up to kRootRunBytes.
+constexpr std::uint32_t kMaxRootDirBytes = 2u << 20;
+constexpr std::uint32_t kRootRunBytes = 64u << 10;
 
-// FAT directory entries.
-constexpr std::size_t kDirEntryBytes = 32;
-constexpr std::size_t kDirAttributes = 11;
-constexpr std::uint8_t kEntryDeleted = 0xE5;
-constexpr std::uint8_t kEntryEnd = 0x00;
-constexpr std::uint8_t kAttrLongName = 0x0F;
-constexpr std::uint8_t kAttrVolumeLabel = 0x08;
-
-// NTFS boot sector and MFT record.
-constexpr std::size_t kNtfsMftCluster = 48;
-constexpr std::size_t kNtfsRecordSize = 64;
-constexpr std::uint32_t kVolumeRecord = 3;          // MFT record of the volume name
-constexpr std::size_t kRecordFixupOffset = 4;       // offset of the update sequence array
-constexpr std::size_t kRecordFixupCount = 6;        // its length in words, the sequence number included
-constexpr std::size_t kRecordFirstAttribute = 20;
-constexpr std::size_t kFixupStride = 512;           // fix-ups protect the last word of every 512 bytes
-constexpr std::size_t kAttrLength = 4;
-constexpr std::size_t kAttrValueLength = 16;
-constexpr std::size_t kAttrValue = 24;
-constexpr std::uint32_t kAttrVolumeName = 0x60;
-constexpr std::uint32_t kAttrEndMarker = 0xFFFFFFFF;
 constexpr std::size_t kMaxNameValueBytes = 256;
 
-constexpr std::size_t kMinSectorBuffer = 512;
-
-std::vector<std::uint8_t> SectorBuffer(const DiskIo& io, std::size_t sectors = 1) {
-    return std::vector<std::uint8_t>(sectors * std::max<std::size_t>(io.disk.bytesPerSector, kMinSectorBuffer));
+// An 11-byte label field, ending early at a zero byte, trailing blanks cut.
+std::string LabelText(const std::array<std::uint8_t, kFatLabelBytes>& field) {
+    std::size_t length = 0;
+    while (length < field.size() && field[length] != 0) ++length;
+    return CutTrailingBlanks(std::string(reinterpret_cast<const char*>(field.data()), length));
 }
 
-// An 11-byte label field, ending early at a zero byte, trailing blanks cut.
-std::string LabelText(const std::uint8_t* field) {
-    std::size_t length = 0;
-    while (length < kLabelLength && field[length] != 0) ++length;
-    return CutTrailingBlanks(std::string(reinterpret_cast<const char*>(field), length));
+// The label of a volume-label directory entry. A first byte of 0x05 stands
+// for 0xE5, which the entry cannot hold there because it marks deleted entries.
+std::string DirEntryLabel(const FatDirEntry& entry) {
+    std::array<std::uint8_t, kFatLabelBytes> name = entry.name;
+    if (name[0] == kDirEntryEscapedE5) name[0] = kDirEntryDeleted;
+    return LabelText(name);
+}
+
+// The label entry among the directory entries in bytes; nullopt when there
+// is none, with endReached set when the end marker came first.
+std::optional<std::string> FindLabelEntry(const std::uint8_t* bytes, std::size_t count, bool& endReached) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto entry = LoadLayout<FatDirEntry>(bytes + i * sizeof(FatDirEntry));
+        if (entry.name[0] == kDirEntryDeleted) continue;
+        if (entry.name[0] == kDirEntryEnd) {
+            endReached = true;
+            return std::nullopt;
+        }
+        if (entry.attributes == kFatAttrLongName) continue;
+        if (entry.attributes & kFatAttrVolumeLabel) return DirEntryLabel(entry);
+    }
+    return std::nullopt;
 }
 
 // Applies the update-sequence fix-ups of a multi-sector record in place:
@@ -65,12 +58,13 @@ std::string LabelText(const std::uint8_t* field) {
 // does not fit the record or a stride does not carry the sequence number
 // (a torn or damaged record).
 bool ApplyFixups(std::uint8_t* record, std::size_t recordBytes) {
-    const std::size_t arrayOffset = GetLe16(record + kRecordFixupOffset);
-    const std::size_t words = GetLe16(record + kRecordFixupCount);
-    if (words < 2 || arrayOffset + 2 * words > recordBytes || (words - 1) * kFixupStride > recordBytes) return false;
+    const auto header = LoadLayout<NtfsRecordHeader>(record);
+    const std::size_t arrayOffset = header.updateSequenceOffset;
+    const std::size_t words = header.updateSequenceCount;
+    if (words < 2 || arrayOffset + 2 * words > recordBytes || (words - 1) * kNtfsFixupStride > recordBytes) return false;
     const std::uint16_t sequence = GetLe16(record + arrayOffset);
     for (std::size_t i = 1; i < words; ++i) {
-        std::uint8_t* last = record + i * kFixupStride - 2;
+        std::uint8_t* last = record + i * kNtfsFixupStride - 2;
         if (GetLe16(last) != sequence) return false;
         PutLe16(last, GetLe16(record + arrayOffset + 2 * i));
     }
@@ -115,24 +109,31 @@ std::string Utf16ToUtf8(const std::u16string& text, std::size_t maxBytes) {
     return out;
 }
 
-bool ReadFatParams(DiskIo& io, VolumeContext& volume) {
-    std::vector<std::uint8_t> boot = SectorBuffer(io);
-    if (!ReadSectors(io, volume.startLba, boot.data(), 1)) return false;
-    const FsKind kind = ClassifyFileSystem(io, volume.startLba, 0);
-    if (kind != kFsFat12 && kind != kFsFat16 && kind != kFsFat32) return false;
+bool ReadFatParams(const SectorBuffer& boot, VolumeContext& volume) {
+    const FsKind kind = FatKindOfBootSector(boot.data());
+    if (kind == kFsUnknown) return false;
+    const auto fat16 = LoadLayout<Fat16BootSector>(boot.data());
+    const auto fat32 = LoadLayout<Fat32BootSector>(boot.data());
+    const FatBpb& bpb = fat16.bpb;
     volume.kind = kind;
-    volume.sectorsPerCluster = boot[kSectorsPerCluster];
-    volume.reservedSectors = GetLe16(&boot[kReservedSectors]);
-    volume.fatCount = boot[kFatCount];
-    volume.rootEntries = GetLe16(&boot[kRootEntries]);
-    volume.fatSize = kind == kFsFat32 ? GetLe32(&boot[kFatSize32]) : GetLe16(&boot[kFatSize16]);
-    volume.rootCluster = kind == kFsFat32 ? GetLe32(&boot[kRootCluster32]) : kFat16RootCluster;
+    volume.sectorsPerCluster = bpb.sectorsPerCluster;
+    volume.reservedSectors = bpb.reservedSectors;
+    volume.fatCount = bpb.fatCount;
+    volume.rootEntries = bpb.rootEntries;
+    volume.fatSize = kind == kFsFat32 ? fat32.fatSize32.get() : bpb.fatSize16.get();
+    volume.rootCluster = kind == kFsFat32 ? fat32.rootCluster.get() : kFatFirstCluster;
+    volume.bootLabel = kind == kFsFat32 ? fat32.label : fat16.label;
     return true;
+}
+
+bool ReadFatParams(DiskIo& io, VolumeContext& volume) {
+    SectorBuffer boot(io.disk);
+    return ReadSectors(io, volume.startLba, boot) && ReadFatParams(boot, volume);
 }
 
 std::uint32_t RootDirSectorCount(const VolumeContext& volume, std::uint32_t bytesPerSector) {
     if (volume.kind == kFsFat32 || bytesPerSector == 0) return 0;
-    return (volume.rootEntries * 32 + bytesPerSector - 1) / bytesPerSector;
+    return (volume.rootEntries * std::uint32_t{sizeof(FatDirEntry)} + bytesPerSector - 1) / bytesPerSector;
 }
 
 std::uint32_t FirstDataSector(const VolumeContext& volume, std::uint32_t bytesPerSector) {
@@ -140,7 +141,7 @@ std::uint32_t FirstDataSector(const VolumeContext& volume, std::uint32_t bytesPe
 }
 
 std::uint32_t ClusterFirstSector(const VolumeContext& volume, std::uint32_t bytesPerSector, std::uint32_t cluster) {
-    return (cluster - 2) * volume.sectorsPerCluster + FirstDataSector(volume, bytesPerSector);
+    return (cluster - kFatFirstCluster) * volume.sectorsPerCluster + FirstDataSector(volume, bytesPerSector);
 }
 
 std::uint32_t RootDirFirstSector(const VolumeContext& volume, std::uint32_t bytesPerSector) {
@@ -153,41 +154,37 @@ std::string ReadFatLabel(DiskIo& io, const VolumeContext& volume) {
     const std::uint32_t first = RootDirFirstSector(volume, bytesPerSector);
     // The FAT32 root directory's cluster chain is not followed: as many
     // consecutive sectors as one FAT has are scanned from its first sector.
-    const std::uint32_t count = volume.kind == kFsFat32 ? volume.fatSize : RootDirSectorCount(volume, bytesPerSector);
-    const std::size_t perSector = bytesPerSector / kDirEntryBytes;
-    std::vector<std::uint8_t> sector = SectorBuffer(io);
-    std::string label;
-    for (std::uint32_t s = 0; s < count; ++s) {
-        const std::uint64_t lba = std::uint64_t{volume.startLba} + first + s;
-        if (!ReadSectors(io, lba, sector.data(), 1)) break;
-        bool endReached = false;
-        for (std::size_t i = 0; i < perSector; ++i) {
-            const std::uint8_t* entry = sector.data() + i * kDirEntryBytes;
-            if (entry[0] == kEntryDeleted) continue;
-            if (entry[0] == kEntryEnd) {
-                endReached = true;
-                break;
-            }
-            const std::uint8_t attributes = entry[kDirAttributes];
-            if (attributes == kAttrLongName) continue;
-            if (attributes & kAttrVolumeLabel) return LabelText(entry);
-        }
-        if (endReached) break;
+    std::uint32_t count = 0;
+    std::uint32_t run = 1;   // sectors per request
+    if (bytesPerSector >= sizeof(FatDirEntry)) {
+        const bool fat32 = volume.kind == kFsFat32;
+        count = std::min(fat32 ? volume.fatSize : RootDirSectorCount(volume, bytesPerSector),
+                         kMaxRootDirBytes / bytesPerSector);
+        run = std::max<std::uint32_t>(1, fat32 ? volume.sectorsPerCluster : kRootRunBytes / bytesPerSector);
     }
-    if (!ReadSectors(io, volume.startLba, sector.data(), 1)) return {};
-    return LabelText(&sector[volume.kind == kFsFat32 ? kLabelField32 : kLabelField16]);
+    SectorBuffer buffer(io.disk, std::min(run, count));
+    for (std::uint32_t done = 0; done < count;) {
+        const std::uint32_t sectors = std::min(run, count - done);
+        // A request that fails (reported) ends the scan; the boot sector's field is taken.
+        if (!ReadSectors(io, std::uint64_t{volume.startLba} + first + done, buffer.data(), sectors)) break;
+        bool endReached = false;
+        const std::size_t entries = std::size_t{sectors} * bytesPerSector / sizeof(FatDirEntry);
+        if (auto label = FindLabelEntry(buffer.data(), entries, endReached)) return *label;
+        if (endReached) break;
+        done += sectors;
+    }
+    return LabelText(volume.bootLabel);
 }
 
-std::uint32_t ReadNtfsParams(DiskIo& io, VolumeContext& volume) {
-    std::vector<std::uint8_t> boot = SectorBuffer(io);
-    if (!ReadSectors(io, volume.startLba, boot.data(), 1)) return 0;
+std::uint32_t ReadNtfsParams(const SectorBuffer& boot, VolumeContext& volume) {
     // A partition named NTFS only by its type byte has no boot sector to go by.
     if (!IsNtfsBootSector(boot.data())) return 0;
-    const std::uint32_t bytesPerSector = io.disk.bytesPerSector;
-    const std::uint32_t sectorsPerCluster = boot[kSectorsPerCluster];
-    const std::uint8_t c = boot[kNtfsRecordSize];
+    const auto ntfs = LoadLayout<NtfsBootSector>(boot.data());
+    const std::uint32_t bytesPerSector = boot.bytesPerSector();
+    const std::uint32_t sectorsPerCluster = ntfs.sectorsPerCluster;
+    const std::uint8_t c = ntfs.recordSize;
     std::uint64_t recordBytes = 0;
-    if (c <= 0x80) {
+    if (c <= kNtfsLargestClusterCount) {
         recordBytes = std::uint64_t{c} * sectorsPerCluster * bytesPerSector;
     } else {
         const unsigned shift = 256u - c;   // the record has 2^(256 - c) bytes
@@ -196,50 +193,59 @@ std::uint32_t ReadNtfsParams(DiskIo& io, VolumeContext& volume) {
     }
     if (recordBytes == 0 || recordBytes > 0xFFFFFFFFu || bytesPerSector == 0) return 0;
     volume.sectorsPerCluster = sectorsPerCluster;
-    volume.mftStart = GetLe64(&boot[kNtfsMftCluster]) * sectorsPerCluster;
+    volume.mftStart = ntfs.mftCluster.get() * sectorsPerCluster;
     volume.mftRecordBytes = static_cast<std::uint32_t>(recordBytes);
     volume.mftRecordSectors = static_cast<std::uint32_t>((recordBytes + bytesPerSector - 1) / bytesPerSector);
     return volume.mftRecordSectors;
 }
 
+std::uint32_t ReadNtfsParams(DiskIo& io, VolumeContext& volume) {
+    SectorBuffer boot(io.disk);
+    if (!ReadSectors(io, volume.startLba, boot)) return 0;
+    return ReadNtfsParams(boot, volume);
+}
+
 bool ReadNtfsVolumeName(DiskIo& io, const VolumeContext& volume, std::string& label, LabelTextConverter convert) {
     const std::uint32_t bytesPerSector = io.disk.bytesPerSector;
     const std::size_t recordBytes = volume.mftRecordBytes;
-    if (bytesPerSector == 0 || recordBytes == 0 || recordBytes > kMftScratchBytes) return false;
+    // Records smaller than one fix-up stride cannot carry their update sequence.
+    if (bytesPerSector == 0 || recordBytes < kNtfsFixupStride || recordBytes > kMftScratchBytes) return false;
     // Record 3 lies 3 records into the MFT; with records smaller than a
     // sector it shares a sector with its neighbours.
-    const std::uint64_t recordOffset = std::uint64_t{kVolumeRecord} * recordBytes;
+    const std::uint64_t recordOffset = std::uint64_t{kNtfsVolumeRecord} * recordBytes;
     const std::uint64_t firstSector = volume.mftStart + recordOffset / bytesPerSector;
     const std::size_t inSector = recordOffset % bytesPerSector;
     const std::size_t sectors = (inSector + recordBytes + bytesPerSector - 1) / bytesPerSector;
     if (sectors * bytesPerSector > kMftScratchBytes + bytesPerSector) return false;
-    std::vector<std::uint8_t> scratch(sectors * bytesPerSector);
-    if (!ReadSectors(io, volume.startLba + firstSector, scratch.data(), static_cast<std::uint32_t>(sectors)))
-        return false;
+    SectorBuffer scratch(io.disk, static_cast<std::uint32_t>(sectors));
+    if (!ReadSectors(io, volume.startLba + firstSector, scratch)) return false;
     std::uint8_t* record = scratch.data() + inSector;
-    if (record[0] != 'F' || record[1] != 'I' || record[2] != 'L' || record[3] != 'E') return false;
+    const auto header = LoadLayout<NtfsRecordHeader>(record);
+    static constexpr std::array<std::uint8_t, 4> kFileSignature{'F', 'I', 'L', 'E'};
+    if (header.signature != kFileSignature) return false;
     if (!ApplyFixups(record, recordBytes)) return false;
 
-    std::size_t off = GetLe16(record + kRecordFirstAttribute);
-    while (off + 8 <= recordBytes) {
-        const std::uint32_t type = GetLe32(record + off);
-        const std::uint32_t length = GetLe32(record + off + kAttrLength);
-        if (type == kAttrEndMarker) return false;
-        if (type == kAttrVolumeName) {
-            if (off + kAttrValue > recordBytes) return false;
-            const std::uint32_t valueBytes = GetLe32(record + off + kAttrValueLength);
-            if (valueBytes > kMaxNameValueBytes || off + kAttrValue + valueBytes > recordBytes) return false;
+    std::size_t off = header.firstAttribute;
+    while (off + sizeof(NtfsAttributeStart) <= recordBytes) {
+        const auto attribute = LoadLayout<NtfsAttributeStart>(record + off);
+        if (attribute.type.get() == kNtfsAttrEnd) return false;
+        if (attribute.type.get() == kNtfsAttrVolumeName) {
+            // The value follows the header: the volume name attribute has no name of its own.
+            const std::size_t value = off + sizeof(NtfsResidentAttribute);
+            if (value > recordBytes) return false;
+            const std::uint32_t valueBytes = LoadLayout<NtfsResidentAttribute>(record + off).valueLength;
+            if (valueBytes > kMaxNameValueBytes || value + valueBytes > recordBytes) return false;
             std::u16string name;
             for (std::size_t i = 0; i + 1 < valueBytes; i += 2) {
-                const char16_t unit = static_cast<char16_t>(GetLe16(record + off + kAttrValue + i));
+                const char16_t unit = static_cast<char16_t>(GetLe16(record + value + i));
                 if (unit == 0) break;
                 name += unit;
             }
             label = convert(name, kMaxLabelBytes);
             return true;
         }
-        if (length == 0) return false;
-        off += length;
+        if (attribute.length.get() == 0) return false;
+        off += attribute.length.get();
     }
     return false;
 }

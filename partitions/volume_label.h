@@ -3,10 +3,13 @@
 // volume name of an NTFS volume (MFT record 3).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
+#include "disk/sector_buffer.h"
 #include "disk/target_disk.h"
+#include "partitions/fat_layout.h"
 #include "partitions/fs_probe.h"
 
 namespace tolvin {
@@ -22,6 +25,7 @@ struct VolumeContext {
     std::uint32_t rootEntries = 0;
     std::uint32_t fatSize = 0;            // sectors of one FAT
     std::uint32_t rootCluster = 0;
+    std::array<std::uint8_t, kFatLabelBytes> bootLabel{};   // the boot sector's label field
     std::uint64_t mftStart = 0;           // first sector of the NTFS master file table
     std::uint32_t mftRecordSectors = 0;   // sectors that hold one MFT record, rounded up
     std::uint32_t mftRecordBytes = 0;
@@ -45,6 +49,8 @@ std::string Utf16ToAnsiCodePage(const std::u16string& text, std::size_t maxBytes
 // fills the FAT fields of the context and returns true; otherwise the context
 // is left as it was.
 bool ReadFatParams(DiskIo& io, VolumeContext& volume);
+// The same from the boot sector already read.
+bool ReadFatParams(const SectorBuffer& boot, VolumeContext& volume);
 
 std::uint32_t RootDirSectorCount(const VolumeContext& volume, std::uint32_t bytesPerSector);
 std::uint32_t FirstDataSector(const VolumeContext& volume, std::uint32_t bytesPerSector);
@@ -52,13 +58,16 @@ std::uint32_t ClusterFirstSector(const VolumeContext& volume, std::uint32_t byte
 std::uint32_t RootDirFirstSector(const VolumeContext& volume, std::uint32_t bytesPerSector);
 
 // The label entry of the root directory, or else the boot sector's label
-// field, trailing blanks cut; empty when there is none. A root-directory
-// sector that cannot be read ends the scan and the boot sector is used.
+// field (as ReadFatParams kept it), trailing blanks cut; empty when there is
+// none. At most 2 MiB of the root directory are scanned; a request that
+// cannot be read ends the scan and the boot sector's field is taken.
 std::string ReadFatLabel(DiskIo& io, const VolumeContext& volume);
 
 // Reads the NTFS boot sector into the context; returns the sectors per MFT
 // record, or 0 when the boot sector cannot be read or describes no usable record size.
 std::uint32_t ReadNtfsParams(DiskIo& io, VolumeContext& volume);
+// The same from the boot sector already read.
+std::uint32_t ReadNtfsParams(const SectorBuffer& boot, VolumeContext& volume);
 
 // The volume name of MFT record 3, converted for display and cut to
 // kMaxLabelBytes. Returns false (label untouched) when the record cannot be

@@ -12,8 +12,9 @@
 //   digits=zero   a DigitGlyphs record of zeros
 // Numbers are decimal or 0x-hexadecimal. The disk's own signature and partition
 // table are copied into sector 0, as the configurator does. The image is then
-// written where PlanPlacement puts it (sector 0 alone with --sector0-only), and
-// with --file the first ImageLength bytes are also saved as a chain-loadable file.
+// installed through the configurator's own install (sector 0 alone with
+// --sector0-only), and with --file the first ImageLength bytes are also saved
+// as a chain-loadable file.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +25,8 @@
 #include "config/field_table.h"
 #include "config/image_install.h"
 #include "config/loader_image.h"
-#include "disk/sector_device.h"
+#include "disk/target_disk.h"
+#include "tests/support/recording_reporter.h"
 
 namespace {
 
@@ -124,16 +126,23 @@ int main(int argc, char** argv) {
         else ApplySetting(image, arg);
     }
 
-    IoStatus status;
-    auto disk = OpenSectorFile(diskPath, status);
-    if (!disk) Fail("cannot open " + diskPath + ": " + status.systemText);
-    if (const Failure failure = TakeMbrTail(*disk, image); failure.failed()) Fail(FailureText(failure) + " " + diskPath);
+    test::RecordingReporter reporter;
+    TargetDisk target;
+    DiskIo io{target, reporter};
+    io.systemTextSeparator = " ";
+    auto failWithReports = [&](const std::string& what) {
+        for (const std::string& error : reporter.errors) std::fprintf(stderr, "tolvin_e2e_compose: %s\n", error.c_str());
+        Fail(what + " " + diskPath);
+    };
+    if (!SelectTargetDisk(io, diskPath)) failWithReports("cannot open");
+    if (!TakeMbrTail(io, image)) failWithReports("cannot read sector 0 of");
     if (!filePath.empty())
         if (const Failure failure = SaveImageFile(filePath, image); failure.failed()) Fail(FailureText(failure));
     if (sector0Only) {
-        if (!disk->Write(0, image.bytes(), 1)) Fail("cannot write sector 0 of " + diskPath);
+        // Only the boot stage is under test: its auxiliary sectors are left as they are.
+        if (!WriteSectors(io, 0, image.bytes(), 1)) failWithReports("cannot write sector 0 of");
         return 0;
     }
-    if (const Failure failure = WritePlacedImage(*disk, image); failure.failed()) Fail(FailureText(failure));
+    if (!InstallImage(io, image)) failWithReports("cannot install the image on");
     return 0;
 }

@@ -6,8 +6,9 @@
 //
 //   tolvin_preview_compose DISK IMAGE_FILE TEXT...
 //
-// The disk's own signature and partition table are copied into sector 0; the
-// image is written where PlanPlacement puts it and saved whole to IMAGE_FILE.
+// The image is installed through the configurator's own install (which takes
+// the disk's signature and partition table into sector 0) and saved whole to
+// IMAGE_FILE.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +17,8 @@
 #include <vector>
 
 #include "config/image_install.h"
-#include "disk/sector_device.h"
+#include "disk/target_disk.h"
+#include "tests/support/recording_reporter.h"
 #include "tests/support/menu_image.h"
 
 namespace {
@@ -45,11 +47,14 @@ int main(int argc, char** argv) {
     h.highlightMode = kHighlightNone;
     h.autoBoot = 0;
 
-    IoStatus status;
-    auto disk = OpenSectorFile(diskPath, status);
-    if (!disk) Fail("cannot open " + diskPath + ": " + status.systemText);
-    if (const Failure failure = TakeMbrTail(*disk, image); failure.failed()) Fail(FailureText(failure) + " " + diskPath);
-    if (const Failure failure = WritePlacedImage(*disk, image); failure.failed()) Fail(FailureText(failure));
+    test::RecordingReporter reporter;
+    TargetDisk target;
+    DiskIo io{target, reporter};
+    io.systemTextSeparator = " ";
+    if (!SelectTargetDisk(io, diskPath) || !InstallImage(io, image)) {
+        for (const std::string& error : reporter.errors) std::fprintf(stderr, "tolvin_preview_compose: %s\n", error.c_str());
+        Fail("cannot install the image on " + diskPath);
+    }
     if (const Failure failure = SaveImageFile(filePath, image); failure.failed()) Fail(FailureText(failure));
     return 0;
 }

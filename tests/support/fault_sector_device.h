@@ -50,7 +50,7 @@ private:
 
 // Passes transfers on to another device, except those it is told to fail:
 // every transfer (the disk cannot be opened), reads or writes touching
-// chosen LBAs, or all writes. A failing transfer may be made "short": it
+// chosen LBAs, the n-th read or write, or all writes. A failing transfer may be made "short": it
 // moves the first half of its bytes before it fails.
 class FaultySectorDevice final : public SectorDevice {
 public:
@@ -60,12 +60,15 @@ public:
     bool failAllWrites = false;
     bool shortTransfers = false;
     std::set<std::uint64_t> failReadsAt, failWritesAt;
+    unsigned failNthRead = 0, failNthWrite = 0;   // 1-based number of the one transfer to fail; 0 = none
+    unsigned readsSeen = 0, writesSeen = 0;
     std::uint32_t errorCode = 5;
     std::string errorText = "Input/output error";
 
     IoStatus Read(std::uint64_t lba, void* buffer, std::uint32_t count) override {
         if (failOpen) return IoStatus::OpenFailure(errorCode, errorText);
-        if (Touches(failReadsAt, lba, count)) {
+        const bool nth = ++readsSeen == failNthRead;
+        if (Touches(failReadsAt, lba, count) || nth) {
             if (shortTransfers) {
                 std::vector<std::uint8_t> all = Scratch(count);
                 if (inner_.Read(lba, all.data(), count)) std::memcpy(buffer, all.data(), all.size() / 2);
@@ -76,7 +79,8 @@ public:
     }
     IoStatus Write(std::uint64_t lba, const void* buffer, std::uint32_t count) override {
         if (failOpen) return IoStatus::OpenFailure(errorCode, errorText);
-        if (failAllWrites || Touches(failWritesAt, lba, count)) {
+        const bool nth = ++writesSeen == failNthWrite;
+        if (failAllWrites || Touches(failWritesAt, lba, count) || nth) {
             if (shortTransfers) {
                 std::vector<std::uint8_t> all = Scratch(count);
                 if (inner_.Read(lba, all.data(), count)) {

@@ -68,4 +68,12 @@ inline void SetEntry(std::uint8_t* sector, std::size_t slot, std::uint8_t type, 
     sector[kMbrBootSignatureOffset + 1] = 0xAA;
 }
 
+// An EBR at lba: a logical partition (relative to the EBR) and a link to
+// the next EBR (relative to the extended partition's start; 0: none).
+inline void SetEbr(MemoryDisk& m, std::uint32_t lba, std::uint8_t type, std::uint32_t start, std::uint32_t count,
+                   std::uint32_t next) {
+    SetEntry(m.memory.Sector(lba), 0, type, start, count);
+    SetEntry(m.memory.Sector(lba), 1, next ? 0x05 : 0, next, next ? 100 : 0);
+}
+
 }  // namespace tolvin::test

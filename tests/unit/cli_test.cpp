@@ -6,6 +6,7 @@
 
 #include "config/image_install.h"
 #include "tests/support/menu_image.h"
+#include "tests/support/recording_reporter.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/temp_file.h"
 
@@ -21,10 +22,15 @@ protected:
     void InstallMenu(const std::vector<std::string>& texts, std::uint64_t sectors = 80) {
         ASSERT_TRUE(test::ComposeDefaultMenu(image, texts, canvas));
         disk.Write(std::vector<std::uint8_t>(sectors * 512, 0));
-        IoStatus status;
-        auto device = OpenSectorFile(disk.path(), status);
-        ASSERT_TRUE(device) << status.systemText;
-        ASSERT_FALSE(WritePlacedImage(*device, image).failed());
+        Place();
+    }
+    // Installs the image as it now is.
+    void Place() {
+        test::RecordingReporter reporter;
+        TargetDisk target;
+        DiskIo io{target, reporter};
+        ASSERT_TRUE(SelectTargetDisk(io, disk.path()));
+        ASSERT_TRUE(InstallImage(io, image)) << (reporter.errors.empty() ? "" : reporter.errors[0]);
     }
 
     PreviewCanvas canvas;
@@ -68,8 +74,7 @@ TEST_F(Cli, ShowTellsTheMenuInWords) {
     image.entries[0].hideMask = 0x0006;
     image.entries[0].hotkey = 0x0231;
     image.entries[0].partitionNumber = 0;
-    IoStatus status;
-    ASSERT_FALSE(WritePlacedImage(*OpenSectorFile(disk.path(), status), image).failed());
+    Place();
 
     const auto shown = test::RunCli({"show", disk.path()});
     ASSERT_EQ(shown.exitCode, 0) << shown.output;
@@ -119,8 +124,7 @@ TEST_F(Cli, DiskTextsReachTheTerminalEscaped) {
     InstallMenu({"\x1b[2Jclear", "caf\xc3\xa9 \xff\xfe"});
     std::strcpy(image.entries[0].fileName.data(), "A\nB\x9b");
     image.entries[0].source = kSourceFile;
-    IoStatus status;
-    ASSERT_FALSE(WritePlacedImage(*OpenSectorFile(disk.path(), status), image).failed());
+    Place();
     for (const std::string command : {"show", "info"}) {
         const auto result = test::RunCli({command, disk.path()});
         ASSERT_EQ(result.exitCode, 0) << result.output;

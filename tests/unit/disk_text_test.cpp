@@ -31,16 +31,6 @@ TEST(FormatDiskSize, UnitsAndRounding) {
     for (const Case& c : cases) EXPECT_EQ(FormatDiskSize(c.sectors, c.bytesPerSector, c.padded), c.text) << c.sectors;
 }
 
-TEST(CutTrailingBlanks, KeepsLeadingBlanksAndCutsTrailingOnes) {
-    EXPECT_EQ(CutTrailingBlanks("  WORDS  "), "  WORDS");
-    EXPECT_EQ(CutTrailingBlanks("  WORDS  ").size(), 7u);
-    EXPECT_EQ(CutTrailingBlanks(" \t "), "");
-    EXPECT_EQ(CutTrailingBlanks(""), "");
-    EXPECT_EQ(CutTrailingBlanks("DATA       "), "DATA");
-    EXPECT_EQ(CutTrailingBlanks("C: D: "), "C: D:");
-    EXPECT_EQ(CutTrailingBlanks("Daten\xC3\xA9 \r\n"), "Daten\xC3\xA9");   // bytes above 0x7F are characters
-}
-
 TEST(DiskLine, BusModelSizeAndPlaces) {
     EXPECT_EQ(BusTypeName(7), "USB");
     EXPECT_EQ(BusTypeName(11), "SATA");

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "config/image_install.h"
+#include "tests/support/recording_reporter.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/temp_file.h"
 
@@ -28,12 +29,13 @@ LoaderImage SampleImage(std::uint64_t auxLba) {
 }
 
 // A zeroed disk of the given size with the image placed on it.
-void Install(const LoaderImage& image, const test::TempFile& file, std::uint64_t sectors) {
+void Install(LoaderImage image, const test::TempFile& file, std::uint64_t sectors) {
     file.Write(std::vector<std::uint8_t>(sectors * 512, 0));
-    IoStatus status;
-    auto disk = OpenSectorFile(file.path(), status);
-    ASSERT_TRUE(disk) << status.systemText;
-    ASSERT_FALSE(WritePlacedImage(*disk, image).failed());
+    test::RecordingReporter reporter;
+    TargetDisk disk;
+    DiskIo io{disk, reporter};
+    ASSERT_TRUE(SelectTargetDisk(io, file.path()));
+    ASSERT_TRUE(InstallImage(io, image)) << (reporter.errors.empty() ? "" : reporter.errors[0]);
 }
 
 TEST(ReadInstalledImage, FindsTheDataSectorsForEitherPlacement) {

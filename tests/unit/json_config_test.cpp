@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "config/field_table.h"
-#include "graphics/menu_look.h"
+#include "graphics/look_plan.h"
 #include "tests/support/menu_image.h"
 #include "tests/support/recording_reporter.h"
 
@@ -106,7 +106,7 @@ TEST_F(JsonConfig, ShortConfigurationGetsTheDefaultsAndIsDrawn) {
     const Failure failure = ConfigFromJson(json, image, plan);
     ASSERT_FALSE(failure.failed()) << FailureText(failure);
     test::RecordingReporter reporter;
-    ASSERT_FALSE(ApplyMenuLook(canvas, image, plan, reporter).failed());
+    ASSERT_FALSE(DrawLookPlan(canvas, image, plan, reporter).failed());
 
     const LoaderHeader& h = image.sector0.header;
     EXPECT_EQ(h.itemCount, 3);

@@ -10,6 +10,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 using test::MemoryDisk;
+using test::SetEbr;
 using test::SetEntry;
 
 // Partition lines of the tools' images, compared as text.
@@ -57,14 +58,6 @@ void RunTableCases(const std::vector<TableCase>& cases) {
     }
 }
 
-// An EBR at lba: a logical partition (relative to the EBR) and a link to
-// the next EBR (relative to the extended partition's start).
-void Ebr(MemoryDisk& m, std::uint32_t lba, std::uint8_t type, std::uint32_t start, std::uint32_t count,
-         std::uint32_t next) {
-    SetEntry(m.memory.Sector(lba), 0, type, start, count);
-    SetEntry(m.memory.Sector(lba), 1, next ? 0x05 : 0, next, next ? 100 : 0);
-}
-
 TEST(ListPartitions, PrimarySlots) {
     RunTableCases({
         {"a gap keeps the numbers",
@@ -94,30 +87,30 @@ TEST(ListPartitions, ExtendedChains) {
         {"an extended partition alone: logical partitions from 4",
          [](MemoryDisk& m) {
              SetEntry(m.memory.Sector(0), 0, 0x0F, 100, 3000);
-             Ebr(m, 100, 0x07, 10, 2048, 500);
-             Ebr(m, 600, 0x83, 10, 4096, 0);
+             SetEbr(m, 100, 0x07, 10, 2048, 500);
+             SetEbr(m, 600, 0x83, 10, 4096, 0);
          },
          {" 4:( NTFS,   1.0 MB)", " 5:( 0x83,   2.0 MB)"}},
         {"two extended entries: only the later chain is walked",
          [](MemoryDisk& m) {
              SetEntry(m.memory.Sector(0), 0, 0x05, 100, 500);
              SetEntry(m.memory.Sector(0), 1, 0x85, 1000, 500);
-             Ebr(m, 100, 0x07, 10, 2048, 0);
-             Ebr(m, 1000, 0x0B, 10, 2048, 0);
+             SetEbr(m, 100, 0x07, 10, 2048, 0);
+             SetEbr(m, 1000, 0x0B, 10, 2048, 0);
          },
          {" 4:(FAT32,   1.0 MB)"}},
         {"an EBR whose first entry links on is passed over without a number",
          [](MemoryDisk& m) {
              SetEntry(m.memory.Sector(0), 0, 0x05, 100, 3000);
-             Ebr(m, 100, 0x05, 50, 0, 0);      // on to 100 + 50
-             Ebr(m, 150, 0x0E, 10, 2048, 0);
+             SetEbr(m, 100, 0x05, 50, 0, 0);      // on to 100 + 50
+             SetEbr(m, 150, 0x0E, 10, 2048, 0);
          },
          {" 4:(FAT16,   1.0 MB)"}},
         {"an empty first entry still gets a line",
          [](MemoryDisk& m) {
              SetEntry(m.memory.Sector(0), 0, 0x05, 100, 3000);
-             Ebr(m, 100, 0x00, 0, 0, 300);
-             Ebr(m, 400, 0x07, 1, 2048, 0);
+             SetEbr(m, 100, 0x00, 0, 0, 300);
+             SetEbr(m, 400, 0x07, 1, 2048, 0);
          },
          {" 4:( 0x00,   0.0 MB)", " 5:( NTFS,   1.0 MB)"}},
         {"three primary and six logical partitions: 8 lines",
@@ -126,7 +119,7 @@ TEST(ListPartitions, ExtendedChains) {
              SetEntry(m.memory.Sector(0), 1, 0x01, 20, 2048);
              SetEntry(m.memory.Sector(0), 2, 0x05, 1000, 2000);
              SetEntry(m.memory.Sector(0), 3, 0x01, 30, 2048);
-             for (std::uint32_t i = 0; i < 6; ++i) Ebr(m, 1000 + 100 * i, 0x06, 1, 2048, 100 * (i + 1));
+             for (std::uint32_t i = 0; i < 6; ++i) SetEbr(m, 1000 + 100 * i, 0x06, 1, 2048, 100 * (i + 1));
          },
          {" 0:(FAT12,   1.0 MB)", " 1:(FAT12,   1.0 MB)", " 3:(FAT12,   1.0 MB)", " 4:(FAT16,   1.0 MB)",
           " 5:(FAT16,   1.0 MB)", " 6:(FAT16,   1.0 MB)", " 7:(FAT16,   1.0 MB)", " 8:(FAT16,   1.0 MB)"}},
@@ -134,21 +127,21 @@ TEST(ListPartitions, ExtendedChains) {
          [](MemoryDisk& m) {
              SetEntry(m.memory.Sector(0), 0, 0x07, 10, 2048);
              SetEntry(m.memory.Sector(0), 1, 0x05, 100, 3000);
-             Ebr(m, 100, 0x05, 0, 0, 0);
+             SetEbr(m, 100, 0x05, 0, 0, 0);
          },
          {" 0:( NTFS,   1.0 MB)"}},
         {"a long chain of links is given up",
          [](MemoryDisk& m) {
              SetEntry(m.memory.Sector(0), 0, 0x05, 100, 3000);
-             for (std::uint32_t i = 0; i < 200; ++i) Ebr(m, 100 + i, 0x05, 1, 0, 0);
-             Ebr(m, 300, 0x07, 1, 2048, 0);
+             for (std::uint32_t i = 0; i < 200; ++i) SetEbr(m, 100 + i, 0x05, 1, 0, 0);
+             SetEbr(m, 300, 0x07, 1, 2048, 0);
          },
          {}},
         {"second entries that loop back end the walk, lines kept",
          [](MemoryDisk& m) {
              SetEntry(m.memory.Sector(0), 0, 0x05, 100, 3000);
-             Ebr(m, 100, 0x07, 1, 2048, 200);
-             Ebr(m, 300, 0x0B, 1, 2048, 200);   // links to itself
+             SetEbr(m, 100, 0x07, 1, 2048, 200);
+             SetEbr(m, 300, 0x0B, 1, 2048, 200);   // links to itself
          },
          {" 4:( NTFS,   1.0 MB)", " 5:(FAT32,   1.0 MB)"}},
     });
@@ -158,8 +151,8 @@ TEST(ListPartitions, ReadFailures) {
     MemoryDisk m(4096);
     SetEntry(m.memory.Sector(0), 0, 0x07, 10, 2048);
     SetEntry(m.memory.Sector(0), 1, 0x05, 100, 3000);
-    Ebr(m, 100, 0x0C, 1, 2048, 200);
-    Ebr(m, 300, 0x0C, 1, 2048, 0);
+    SetEbr(m, 100, 0x0C, 1, 2048, 200);
+    SetEbr(m, 300, 0x0C, 1, 2048, 0);
 
     m.faults.failReadsAt = {300};   // the second EBR: the walk ends, the lines so far stay
     EXPECT_EQ(ListPartitions(m.io), (Lines{" 0:( NTFS,   1.0 MB)", " 4:(FAT32,   1.0 MB)"}));
@@ -170,7 +163,7 @@ TEST(ListPartitions, ReadFailures) {
     const Lines lines = ListPartitions(m.io);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], " 0:( NTFS,   1.0 MB)");
-    EXPECT_EQ(m.reporter.errors.size(), 2u);   // the probe's read, and the NTFS parameters' read
+    EXPECT_EQ(m.reporter.errors, (std::vector<std::string>{"Error read sector 10:Input/output error"}));   // once
 
     m.reporter.errors.clear();
     m.faults.failReadsAt = {0};     // sector 0: nothing

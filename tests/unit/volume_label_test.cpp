@@ -85,6 +85,8 @@ TEST(FatLabel, RootDirectoryEntriesAndTheBootSectorField) {
          "BOOTLABEL  ", "BOOTLABEL"},
         {"an entry after the end marker is not looked at",
          [](auto* r, auto*) { DirEntry(r, 1, "LATE", 0x08); }, "BOOTLABEL  ", "BOOTLABEL"},
+        {"a first byte of 0x05 stands for 0xE5",
+         [](auto* r, auto*) { DirEntry(r, 0, "\x05" "ETIQUETA", 0x08); }, "BOOTLABEL  ", "\xE5" "ETIQUETA"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -130,6 +132,52 @@ TEST(FatLabel, Fat32With4096ByteSectorsScans128EntriesPerSector) {
     EXPECT_EQ(volume.kind, kFsFat32);
     EXPECT_EQ(RootDirFirstSector(volume, 4096), 10u);
     EXPECT_EQ(ReadFatLabel(m.io, volume), "LAST ENTRY");
+}
+
+// A FAT32 root without an end marker, behind a FAT-size field that claims
+// most of the disk: 2 MiB of root directory are read, a cluster per request,
+// and nothing beyond them.
+TEST(FatLabel, TheRootScanEndsAfterTwoMiBReadAClusterAtATime) {
+    constexpr std::uint32_t kRootSectors = (2u << 20) / 512;
+    constexpr std::uint32_t kDiskSectors = 2 * kRootSectors + 64;
+    struct Case {
+        const char* what;
+        std::uint32_t entrySector;   // of the label entry, relative to the root's first sector
+        const char* entryLabel;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"a label entry in the last sector of the 2 MiB", kRootSectors - 1, "INSIDE", "INSIDE"},
+        {"a label entry just beyond them", kRootSectors, "BEYOND", "BOOTLABEL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryDisk m(kDiskSectors);
+        std::uint8_t* s = m.memory.Sector(kStart);
+        s[0] = 0xEB;
+        Text(s + 3, "MKFS.FAT");
+        s[13] = 8;                       // 4 KiB clusters
+        PutLe16(s + 14, 4);              // the root cluster follows the reserved sectors: no FAT copies
+        s[16] = 0;
+        PutLe32(s + 36, 0x7FFFFFFF);
+        PutLe32(s + 44, 2);
+        Text(s + 71, "BOOTLABEL  ");
+        Text(s + 82, "FAT32   ");
+        const std::uint32_t root = kStart + 4;
+        for (std::uint32_t sector = root; sector < kDiskSectors; ++sector)
+            for (std::size_t i = 0; i < 16; ++i) DirEntry(m.memory.Sector(sector), i, "FILE    BIN", 0x20);
+        DirEntry(m.memory.Sector(root + c.entrySector), 15, c.entryLabel, 0x08);
+
+        VolumeContext volume;
+        volume.startLba = kStart;
+        ASSERT_TRUE(ReadFatParams(m.io, volume));
+        m.memory.reads = 0;
+        EXPECT_EQ(ReadFatLabel(m.io, volume), c.label);
+        EXPECT_TRUE(m.reporter.errors.empty());
+        if (c.entrySector == kRootSectors) {
+            EXPECT_EQ(m.memory.reads, kRootSectors / 8);
+        }
+    }
 }
 
 TEST(FatParams, RegionArithmetic) {

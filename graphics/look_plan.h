@@ -15,6 +15,6 @@ namespace tolvin {
 // 1010 and the picture's path; one that is too small is refused as
 // ApplyBackground and RenderItemPicture refuse it (with their warning) and
 // fails the same way. Parts given as cells stay as they are.
-Failure ApplyMenuLook(PreviewCanvas& canvas, LoaderImage& image, const MenuLookPlan& plan, Reporter& reporter);
+Failure DrawLookPlan(PreviewCanvas& canvas, LoaderImage& image, const MenuLookPlan& plan, Reporter& reporter);
 
 }  // namespace tolvin

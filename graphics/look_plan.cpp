@@ -1,11 +1,11 @@
-#include "graphics/menu_look.h"
+#include "graphics/look_plan.h"
 
 #include "graphics/bmp_reader.h"
 #include "graphics/default_pictures.h"
 
 namespace tolvin {
 
-Failure ApplyMenuLook(PreviewCanvas& canvas, LoaderImage& image, const MenuLookPlan& plan, Reporter& reporter) {
+Failure DrawLookPlan(PreviewCanvas& canvas, LoaderImage& image, const MenuLookPlan& plan, Reporter& reporter) {
     const LoaderHeader& header = image.sector0.header;
     std::string error;
     std::unique_ptr<Canvas> picture;

@@ -1,0 +1,13 @@
+#include "common/text_helpers.h"
+
+namespace tolvin {
+
+std::string CutTrailingBlanks(const std::string& text) {
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x21) end = i + 1;
+    }
+    return text.substr(0, end);
+}
+
+}  // namespace tolvin

@@ -1,0 +1,270 @@
+#include "config/config_session.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "boot/blobs.h"
+#include "config/image_install.h"
+#include "config/installed_image.h"
+#include "disk/file_bytes.h"
+#include "partitions/partition_list.h"
+
+namespace tolvin {
+
+namespace {
+
+constexpr double kTicksPerSecond = 18.2;
+constexpr std::uint8_t kDefaultItemColour = 10;   // Green, the palette's pure green
+
+void ReportIoFailure(DiskIo& io, const IoStatus& status, std::uint64_t lba) {
+    const auto shown = static_cast<std::int32_t>(static_cast<std::uint32_t>(lba));
+    io.reporter.Error(FailureText({kTextErrorReadSector, std::to_string(shown), status.systemText}, io.language,
+                                  io.systemTextSeparator));
+}
+
+// Takes a readable configuration into the session; false when the defaults
+// must be built instead (no readable version, or an old menu of one row).
+bool TakeInstalled(ConfigSession& session, const InstalledImage& installed) {
+    if (installed.version == 0 || !installed.layout) return false;
+    if ((installed.version >> 8) == 1 && HeaderOf(installed.sector0.data(), *installed.layout).itemCount <= 1)
+        return false;
+    ConvertInstalledImage(installed, session.image);
+    session.workingHeader = session.image.sector0.header;
+    session.loadedVersion = installed.version;
+    return true;
+}
+
+}  // namespace
+
+std::uint16_t CheckLoaderVersion(ConfigSession& session, const std::uint8_t* sector0) {
+    session.readFromDiskEnabled = LoaderSignatureAccepted(sector0);
+    return DetectLoaderVersion(sector0);
+}
+
+void ResetConfig(ConfigSession& session) {
+    session.image = LoaderImage{};
+    const auto code = LoaderCodeBlob();
+    std::memcpy(session.image.bytes(), code.data(), std::min(code.size(), kLoaderCodeBytes));
+    session.workingHeader = session.image.sector0.header;
+    session.selectedItem = 1;
+    session.loadedVersion = 0;
+}
+
+void ReadConfigFromDisk(ConfigSession& session, const LoadContext& context) {
+    ResetConfig(session);
+    DiskIo& io = context.io;
+    InstalledImage installed;
+    IoStatus status = io.disk.device ? IoStatus::Success() : IoStatus::OpenFailure(0, MessageText(kTextNoDiskSelected, io.language));
+    if (!status || !ReadInstalledImage(*io.disk.device, installed, status)) {
+        ReportIoFailure(io, status, 0);
+        session.readFromDiskEnabled = false;
+        BuildDefaultConfig(session, context);
+        return;
+    }
+    CheckLoaderVersion(session, installed.sector0.data());
+    if (installed.layout && installed.dataProblem.failed())
+        io.reporter.Error(FailureText(installed.dataProblem, io.language, io.systemTextSeparator));
+    if (!TakeInstalled(session, installed)) BuildDefaultConfig(session, context);
+}
+
+void LoadConfigFromFile(ConfigSession& session, const std::string& path, const LoadContext& context) {
+    ResetConfig(session);
+    std::vector<std::uint8_t> bytes;
+    std::string systemText;
+    if (!ReadFileBytes(path, kImageBufferBytes, bytes, systemText)) {
+        BuildDefaultConfig(session, context);
+        return;
+    }
+    const InstalledImage installed = InstalledImageFromBytes(bytes);
+    CheckLoaderVersion(session, installed.sector0.data());
+    if (!TakeInstalled(session, installed)) BuildDefaultConfig(session, context);
+}
+
+void BuildDefaultConfig(ConfigSession& session, const LoadContext& context) {
+    session.workingHeader.itemCount =
+        static_cast<std::uint8_t>(std::min<std::size_t>(context.partitionLines.size(), kMaxOsEntries) + 1);
+    BuildDefaultEntries(session, context.partitionLines, context.io.language);
+    const auto digits = DigitGlyphsBlob();
+    std::memcpy(&session.image.digits, digits.data(), std::min(digits.size(), sizeof(DigitGlyphs)));
+    session.image.sector0.header = session.workingHeader;
+    context.look.ComposeDefaultLook(session.image, session.workingHeader);
+    session.loadedVersion = 0;
+}
+
+void BuildDefaultEntries(ConfigSession& session, const std::vector<std::string>& partitionLines, Language language) {
+    const unsigned rows = MenuItemCount(session.workingHeader);
+    for (unsigned i = 1; i < rows; ++i) {
+        const std::int32_t number = i - 1 < partitionLines.size() ? ParsePartitionNumber(partitionLines[i - 1]) : -1;
+        BootEntry& entry = session.image.entries[i - 1];
+        entry = BootEntry{};
+        entry.partitionNumber = static_cast<std::uint8_t>(number);   // -1 gives 0xFF: no partition
+        entry.flags = number >= 0 && number <= 3 ? kFlagActivate : 0;
+        entry.source = kSourcePbr;
+        entry.bootType = kBootPbr;
+        entry.hotkey = (i + 1) * 256 + 0x30 + i;
+        entry.sectorCount = 1;
+
+        MenuItemRecord& record = session.image.items[i - 1];
+        record.text.fill(0);
+        const std::string text = FormatText(MessageText(kTextOsNumber, language), static_cast<long long>(i));
+        std::memcpy(record.text.data(), text.data(), std::min(text.size(), record.text.size()));
+        record.colours.fill(kDefaultItemColour);
+    }
+}
+
+void ConvertOldLayout(ConfigSession& session, unsigned minor, unsigned patch,
+                      const std::vector<std::uint8_t>& oldImage) {
+    if (minor != 1) return;
+    InstalledImage installed = InstalledImageFromBytes(oldImage);
+    installed.version = static_cast<std::uint16_t>(minor * 256 + patch);
+    installed.layout = LayoutForVersion(installed.version);
+    if (!installed.layout) return;
+    ConvertInstalledImage(installed, session.image);
+    session.workingHeader = session.image.sector0.header;
+}
+
+void UpperCaseAscii(std::string& text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+}
+
+std::uint16_t TicksFromSeconds(unsigned seconds) {
+    return static_cast<std::uint16_t>(static_cast<std::uint64_t>(std::llround(seconds * kTicksPerSecond)) & 0xFFFF);
+}
+
+unsigned SecondsFromTicks(std::uint16_t ticks) { return static_cast<unsigned>(std::lround(ticks / kTicksPerSecond)); }
+
+std::uint64_t ParseTypedNumber(const std::string& text, std::uint64_t fallback) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    const std::size_t digitsStart = i;
+    std::uint64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+    if (i == digitsStart) return fallback;
+    return negative ? ~value + 1 : value;
+}
+
+HeaderControls ShowHeaderControls(const ConfigSession& session) {
+    const LoaderHeader& h = session.workingHeader;
+    HeaderControls c;
+    c.menuX = h.menuX;
+    c.menuY = h.menuY;
+    c.autoBoot = h.autoBoot != 0;
+    c.seconds = SecondsFromTicks(h.timeoutTicks);
+    c.lastSelect = h.defaultEntry == kDefaultEntryLastSelected;
+    c.defaultEntry = c.lastSelect ? 1 : h.defaultEntry;
+    c.auxLbaText = std::to_string(h.auxLba.get());
+    c.hideMenu = h.hideMenu != 0;
+    c.hotkeySelectsOnly = h.hotkeySelectsOnly != 0;
+    c.highlightMode = h.highlightMode <= 3 ? h.highlightMode : -1;
+    c.backgroundIndex = h.highlightBackground / 16;
+    c.foregroundIndex = h.highlightForeground;
+    return c;
+}
+
+EntryControls ShowEntryControls(const ConfigSession& session, const std::vector<std::string>& partitionLines) {
+    const unsigned i = std::clamp<unsigned>(session.selectedItem, 1, kMaxOsEntries);
+    const BootEntry& e = session.image.entries[i - 1];
+    EntryControls c;
+    // A source past the known ones shows as "from LBA:" with an LBA of 0.
+    c.source = e.source == kSourcePbr || e.source == kSourceFile ? e.source : std::uint8_t{kSourceLba};
+    c.lbaText = e.source == kSourceLba ? std::to_string(e.lba.get()) : "0";
+    if (e.source == kSourceFile)
+        c.fileName = std::string(e.fileName.data(), std::find(e.fileName.begin(), e.fileName.end(), '\0'));
+    c.sectorCount = e.sectorCount;
+    for (const std::string& line : partitionLines) {
+        if (static_cast<std::uint8_t>(ParsePartitionNumber(line)) == e.partitionNumber) {
+            c.partitionLine = line;
+            break;
+        }
+    }
+    c.bootTypeIndex = c.source == kSourcePbr ? 0 : e.bootType;
+    c.activate = (e.flags & kFlagActivate) != 0;
+    c.hide = (e.flags & kFlagHide) != 0;
+    return c;
+}
+
+void StoreEntry(ConfigSession& session, const EntryControls& controls) {
+    const unsigned i = session.selectedItem;
+    if (i < 1 || i > kEntryTableSlots) return;
+    BootEntry& stored = session.image.entries[i - 1];
+    BootEntry entry{};
+    if (controls.source == kSourcePbr) {
+        entry.source = kSourcePbr;
+    } else if (controls.source == kSourceFile) {
+        entry.source = kSourceFile;
+        std::string name = controls.fileName.substr(0, 63);
+        UpperCaseAscii(name);
+        std::memcpy(entry.fileName.data(), name.data(), std::min<std::size_t>(name.size(), kFileNameMaxChars));
+    } else {
+        entry.source = kSourceLba;
+        const std::string text = controls.lbaText.substr(0, 63);
+        entry.lba = ParseTypedNumber(text, ParseDecimal(text));
+        const unsigned count = controls.sectorCount & 0xFFFF;
+        entry.sectorCount = count == 0 ? 1 : count;
+    }
+    entry.partitionNumber = static_cast<std::uint8_t>(ParsePartitionNumber(controls.partitionLine));
+    entry.bootType = static_cast<std::uint8_t>(controls.bootTypeIndex);
+    entry.flags = static_cast<std::uint8_t>((controls.activate ? kFlagActivate : 0) | (controls.hide ? kFlagHide : 0));
+    entry.hotkey = stored.hotkey.get();
+    entry.hideMask = stored.hideMask.get();
+    stored = entry;
+}
+
+void StoreHeader(ConfigSession& session, const EntryControls& entry, const HeaderControls& controls, TargetDisk& disk) {
+    StoreEntry(session, entry);
+    LoaderHeader& h = session.workingHeader;
+    h.heads = disk.heads & 0xFFFF;
+    h.sectorsPerTrack = disk.sectorsPerTrack & 0xFFFF;
+    h.bytesPerSector = disk.bytesPerSector & 0xFFFF;
+    h.menuX = static_cast<std::uint8_t>(controls.menuX);
+    h.menuY = static_cast<std::uint8_t>(controls.menuY);
+    h.autoBoot = controls.autoBoot ? 1 : 0;
+    h.timeoutTicks = TicksFromSeconds(controls.seconds);
+    h.defaultEntry = controls.lastSelect ? kDefaultEntryLastSelected : static_cast<std::uint8_t>(controls.defaultEntry);
+    const std::string auxText = controls.auxLbaText.substr(0, 63);
+    h.auxLba = ParseTypedNumber(
+        auxText, static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(ParseDecimal(auxText)))));
+    h.hideMenu = controls.hideMenu ? 1 : 0;
+    h.hotkeySelectsOnly = controls.hotkeySelectsOnly ? 1 : 0;
+    h.highlightMode = controls.highlightMode >= 0 && controls.highlightMode <= 3
+                          ? static_cast<std::uint8_t>(controls.highlightMode)
+                          : static_cast<std::uint8_t>(kHighlightNone);
+    h.highlightBackground = static_cast<std::uint8_t>(16 * (controls.backgroundIndex >= 0 ? controls.backgroundIndex : 1));
+    h.highlightForeground = static_cast<std::uint8_t>(controls.foregroundIndex >= 0 ? controls.foregroundIndex : 15);
+    session.image.sector0.header = h;
+}
+
+bool WriteConfigToDisk(ConfigSession& session, DiskIo& io, const EntryControls& entry, const HeaderControls& header) {
+    std::vector<std::uint8_t> sector(std::max<std::size_t>(io.disk.bytesPerSector, kImageSectorBytes));
+    if (!ReadSectors(io, 0, sector.data(), 1)) return false;
+    const std::uint16_t installed = CheckLoaderVersion(session, sector.data());
+    StoreHeader(session, entry, header, io.disk);
+    if (!InstallImage(io, session.image)) return false;
+    if (installed != 0) {
+        io.reporter.Information(MessageText(kTextConfigured, io.language));
+    } else {
+        io.reporter.Information(FormatText(MessageText(kTextInstalled, io.language),
+                                           {TextArg{0LL}, TextArg{2LL}, TextArg{1LL},
+                                            TextArg{static_cast<long long>(io.disk.diskNumber)}}));
+    }
+    return true;
+}
+
+bool SaveConfigToFile(ConfigSession& session, DiskIo& io, const std::string& path, const EntryControls& entry,
+                      const HeaderControls& header) {
+    StoreHeader(session, entry, header, io.disk);
+    TakeMbrTail(io, session.image);   // when sector 0 cannot be read (reported), the image keeps its table bytes
+    const Failure failure = SaveImageFile(path, session.image);
+    if (failure.failed()) {
+        io.reporter.Error(FailureText(failure, io.language, io.systemTextSeparator));
+        return false;
+    }
+    io.reporter.Information(MessageText(kTextFileSaved, io.language));
+    return true;
+}
+
+}  // namespace tolvin

@@ -1,0 +1,20 @@
+// What the configuration needs from the menu's graphics without depending on
+// them: drawing the default look into an image. The graphics layer provides
+// it over the preview canvas (background picture, canvas font).
+#pragma once
+
+#include "config/loader_image.h"
+
+namespace tolvin {
+
+class MenuLook {
+public:
+    virtual ~MenuLook() = default;
+    // Takes the title, separator and footer rows from the current background
+    // picture and renders every item 1 .. itemCount - 1 from its stored text
+    // and colour into its cells. Returns false (reported) when the picture
+    // cannot be used; the image keeps what it had then.
+    virtual bool ComposeDefaultLook(LoaderImage& image, const LoaderHeader& header) = 0;
+};
+
+}  // namespace tolvin

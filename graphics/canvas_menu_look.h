@@ -1,0 +1,24 @@
+// The menu's default look drawn on the preview canvas: what the
+// configuration store asks for when it builds a default configuration.
+#pragma once
+
+#include "app/reporter.h"
+#include "config/menu_look.h"
+#include "graphics/preview_canvas.h"
+
+namespace tolvin {
+
+class CanvasMenuLook final : public MenuLook {
+public:
+    CanvasMenuLook(PreviewCanvas& canvas, Reporter& reporter) : canvas_(canvas), reporter_(reporter) {}
+
+    // The rows from the canvas's background picture, every item's stored
+    // text rendered in green, and all rows grabbed back into the image.
+    bool ComposeDefaultLook(LoaderImage& image, const LoaderHeader& header) override;
+
+private:
+    PreviewCanvas& canvas_;
+    Reporter& reporter_;
+};
+
+}  // namespace tolvin

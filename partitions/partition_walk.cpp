@@ -1,0 +1,117 @@
+#include "partitions/partition_walk.h"
+
+#include <set>
+
+#include "common/mbr_layout.h"
+#include "disk/sector_buffer.h"
+
+namespace tolvin {
+
+namespace {
+
+constexpr std::size_t kMbrSlots = 4;
+constexpr std::int32_t kFirstLogicalNumber = 4;
+constexpr std::size_t kEbrPartitionSlot = 0;
+constexpr std::size_t kEbrLinkSlot = 1;
+constexpr std::uint64_t kLargestLba = 0xFFFFFFFFu;
+
+bool IsExtendedType(std::uint8_t type) {
+    return type == kTypeExtended || type == kTypeExtendedLba || type == kTypeExtendedLinux;
+}
+
+// The file system and label of one partition. Its boot sector is read once
+// and handed to the probe and the label readers, so that a sector that
+// cannot be read is reported once.
+void Examine(DiskIo& io, LabelTextConverter convert, PartitionRecord& record) {
+    SectorBuffer boot(io.disk);
+    if (!ReadSectors(io, record.firstLba, boot)) {
+        record.kind = KindOfProbe({record.type, false, kExt2});
+        return;
+    }
+    record.kind = KindOfProbe(ProbeFileSystem(io, record.firstLba, record.type, boot));
+    VolumeContext volume;
+    volume.startLba = record.firstLba;
+    if (record.kind == kFsNtfs) {
+        if (ReadNtfsParams(boot, volume)) ReadNtfsVolumeName(io, volume, record.label, convert);
+    } else if (record.kind == kFsFat16 || record.kind == kFsFat32) {
+        if (ReadFatParams(boot, volume)) record.label = ReadFatLabel(io, volume);
+    }
+}
+
+class Walk {
+public:
+    Walk(DiskIo& io, LabelTextConverter convert) : io_(io), convert_(convert) {}
+
+    PartitionWalkResult Run() {
+        SectorBuffer sector(io_.disk);
+        if (!ReadSectors(io_, 0, sector)) {
+            End(WalkEnd::ReadError, 0);
+            return std::move(result_);
+        }
+        std::uint32_t extBase = 0;
+        for (std::size_t slot = 0; slot < kMbrSlots; ++slot) {
+            const PartitionEntry entry = PartitionEntryAt(sector.data(), slot);
+            if (entry.sectorCount.get() == 0 || entry.lbaFirst.get() == 0) continue;
+            if (IsExtendedType(entry.type)) {
+                extBase = entry.lbaFirst.get();   // a later extended entry replaces an earlier one
+                continue;
+            }
+            if (entry.type == kTypeGptProtective) continue;
+            Add(static_cast<std::int32_t>(slot), entry.lbaFirst.get(), entry.type, entry.sectorCount.get());
+        }
+        if (extBase != 0) WalkExtendedChain(extBase);
+        return std::move(result_);
+    }
+
+private:
+    void Add(std::int32_t number, std::uint32_t start, std::uint8_t type, std::uint32_t sectors) {
+        PartitionRecord record{number, start, sectors, type, kFsUnknown, {}};
+        Examine(io_, convert_, record);
+        result_.records.push_back(std::move(record));
+    }
+
+    void End(WalkEnd end, std::uint64_t lba) {
+        result_.end = end;
+        result_.endLba = lba;
+    }
+
+    // Follows the chain of extended boot records from extBase. Each EBR's
+    // first entry is a logical partition (relative to the EBR), or, with
+    // type 0x05, a link to a further EBR (relative to the EBR too); the
+    // second entry links on, relative to extBase.
+    void WalkExtendedChain(std::uint32_t extBase) {
+        SectorBuffer sector(io_.disk);
+        std::set<std::uint64_t> visited;
+        std::uint64_t ebr = extBase;
+        std::int32_t number = kFirstLogicalNumber;
+        for (std::size_t step = 0; step < kMaxEbrSteps; ++step) {
+            if (ebr > kLargestLba) return End(WalkEnd::OutOfRange, ebr);
+            if (!visited.insert(ebr).second) return End(WalkEnd::Loop, ebr);
+            if (!ReadSectors(io_, ebr, sector)) return End(WalkEnd::ReadError, ebr);
+            const PartitionEntry first = PartitionEntryAt(sector.data(), kEbrPartitionSlot);
+            if (first.type == kTypeExtended) {
+                ebr += first.lbaFirst.get();
+                continue;
+            }
+            const std::uint64_t start = ebr + first.lbaFirst.get();
+            if (start > kLargestLba) return End(WalkEnd::OutOfRange, start);
+            Add(number, static_cast<std::uint32_t>(start), first.type, first.sectorCount.get());
+            const std::uint32_t link = PartitionEntryAt(sector.data(), kEbrLinkSlot).lbaFirst.get();
+            if (link == 0) return;
+            ebr = std::uint64_t{extBase} + link;
+            if (result_.records.size() >= kMaxPartitionRecords) return End(WalkEnd::RecordLimit, ebr);
+            ++number;
+        }
+        End(WalkEnd::TooLong, ebr);
+    }
+
+    DiskIo& io_;
+    LabelTextConverter convert_;
+    PartitionWalkResult result_;
+};
+
+}  // namespace
+
+PartitionWalkResult WalkPartitions(DiskIo& io, LabelTextConverter convert) { return Walk(io, convert).Run(); }
+
+}  // namespace tolvin

@@ -1,0 +1,56 @@
+// The partition walk: the records of the target disk's partitions and how
+// the walk ended. Primary partitions are numbered by their MBR slot (0..3),
+// logical partitions from 4 in the order of the extended chain. The walk
+// formats nothing; the partition list, the configuration and the exports
+// all build on its records.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "disk/target_disk.h"
+#include "partitions/fs_probe.h"
+#include "partitions/volume_label.h"
+
+namespace tolvin {
+
+// The walk stops after this many records: the partitions that the partition
+// list shows and a configuration can name.
+inline constexpr std::size_t kMaxPartitionRecords = 8;
+// The extended chain is given up after this many EBRs: a loop of links adds
+// no records, so nothing else would end it.
+inline constexpr std::size_t kMaxEbrSteps = 128;
+
+struct PartitionRecord {
+    std::int32_t number = 0;        // PartitionNumber: the MBR slot, or 4, 5, ... in the chain
+    std::uint32_t firstLba = 0;     // on the disk
+    std::uint32_t sectors = 0;
+    std::uint8_t type = 0;          // the partition-table type byte
+    FsKind kind = kFsUnknown;       // from the partition's sectors, else from the type byte
+    std::string label;              // FAT16/FAT32 label or NTFS volume name; may be empty
+};
+
+enum class WalkEnd {
+    Done,          // the table and its chain were read to their end
+    RecordLimit,   // kMaxPartitionRecords records found; the chain goes on at endLba
+    Loop,          // the chain comes back to the EBR at endLba, read before
+    TooLong,       // the chain has more than kMaxEbrSteps EBRs; endLba is the next one
+    ReadError,     // the sector at endLba (0: the MBR) could not be read; already reported
+    OutOfRange,    // the chain leads to endLba, beyond 32-bit sector numbers
+};
+
+struct PartitionWalkResult {
+    std::vector<PartitionRecord> records;
+    WalkEnd end = WalkEnd::Done;
+    std::uint64_t endLba = 0;       // where the walk stopped; 0 with Done
+};
+
+// Reads the partition table and the extended chain of the target disk and
+// examines each partition (file system, label). Read failures are reported
+// as they happen, each failed sector once; a partition whose sectors cannot
+// be read keeps its record, named by its type byte, without a label.
+PartitionWalkResult WalkPartitions(DiskIo& io, LabelTextConverter convert = &Utf16ToUtf8);
+
+}  // namespace tolvin
