@@ -5,6 +5,7 @@
 
 #include "common/mbr_layout.h"
 #include "disk/file_bytes.h"
+#include "partitions/partition_walk.h"
 
 namespace tolvin {
 
@@ -30,13 +31,20 @@ bool LoaderSectorSize(std::uint32_t bytesPerSector) {
 }
 
 std::vector<DiskExtent> OccupiedExtents(DiskIo& io, const std::uint8_t* sector0) {
-    (void)io;
     std::vector<DiskExtent> extents;
     for (std::size_t slot = 0; slot < 4; ++slot) {
         const PartitionEntry entry = PartitionEntryAt(sector0, slot);
         if (entry.type == 0 || entry.sectorCount.get() == 0) continue;
         extents.push_back({entry.lbaFirst.get(), entry.sectorCount.get(), "partition slot " + std::to_string(slot)});
     }
+    // Logical partitions and their EBRs lie inside the extended partition on
+    // a sound disk; a damaged chain may point elsewhere, and those sectors
+    // are kept clear too.
+    const PartitionWalkResult walk = WalkPartitionTables(io);
+    for (const PartitionRecord& record : walk.records)
+        if (record.number >= 4 && record.sectors != 0)
+            extents.push_back({record.firstLba, record.sectors, "logical partition " + std::to_string(record.number)});
+    for (std::uint64_t ebr : walk.ebrLbas) extents.push_back({ebr, 1, "extended boot record"});
     return extents;
 }
 

@@ -40,7 +40,9 @@ void Examine(DiskIo& io, LabelTextConverter convert, PartitionRecord& record) {
 
 class Walk {
 public:
-    Walk(DiskIo& io, LabelTextConverter convert) : io_(io), convert_(convert) {}
+    // examine: read each partition for its file system and label; limit: the records kept.
+    Walk(DiskIo& io, LabelTextConverter convert, bool examine, std::size_t limit)
+        : io_(io), convert_(convert), examine_(examine), limit_(limit) {}
 
     PartitionWalkResult Run() {
         SectorBuffer sector(io_.disk);
@@ -65,8 +67,8 @@ public:
 
 private:
     void Add(std::int32_t number, std::uint32_t start, std::uint8_t type, std::uint32_t sectors) {
-        PartitionRecord record{number, start, sectors, type, kFsUnknown, {}};
-        Examine(io_, convert_, record);
+        PartitionRecord record{number, start, sectors, type, KindOfProbe({type, false, kExt2}), {}};
+        if (examine_) Examine(io_, convert_, record);
         result_.records.push_back(std::move(record));
     }
 
@@ -88,6 +90,7 @@ private:
             if (ebr > kLargestLba) return End(WalkEnd::OutOfRange, ebr);
             if (!visited.insert(ebr).second) return End(WalkEnd::Loop, ebr);
             if (!ReadSectors(io_, ebr, sector)) return End(WalkEnd::ReadError, ebr);
+            result_.ebrLbas.push_back(ebr);
             const PartitionEntry first = PartitionEntryAt(sector.data(), kEbrPartitionSlot);
             if (first.type == kTypeExtended) {
                 ebr += first.lbaFirst.get();
@@ -99,7 +102,7 @@ private:
             const std::uint32_t link = PartitionEntryAt(sector.data(), kEbrLinkSlot).lbaFirst.get();
             if (link == 0) return;
             ebr = std::uint64_t{extBase} + link;
-            if (result_.records.size() >= kMaxPartitionRecords) return End(WalkEnd::RecordLimit, ebr);
+            if (result_.records.size() >= limit_) return End(WalkEnd::RecordLimit, ebr);
             ++number;
         }
         End(WalkEnd::TooLong, ebr);
@@ -107,11 +110,17 @@ private:
 
     DiskIo& io_;
     LabelTextConverter convert_;
+    bool examine_;
+    std::size_t limit_;
     PartitionWalkResult result_;
 };
 
 }  // namespace
 
-PartitionWalkResult WalkPartitions(DiskIo& io, LabelTextConverter convert) { return Walk(io, convert).Run(); }
+PartitionWalkResult WalkPartitions(DiskIo& io, LabelTextConverter convert) {
+    return Walk(io, convert, true, kMaxPartitionRecords).Run();
+}
+
+PartitionWalkResult WalkPartitionTables(DiskIo& io) { return Walk(io, nullptr, false, kMaxEbrSteps).Run(); }
 
 }  // namespace tolvin

@@ -43,6 +43,7 @@ enum class WalkEnd {
 
 struct PartitionWalkResult {
     std::vector<PartitionRecord> records;
+    std::vector<std::uint64_t> ebrLbas;   // the extended boot records read, in chain order
     WalkEnd end = WalkEnd::Done;
     std::uint64_t endLba = 0;       // where the walk stopped; 0 with Done
 };
@@ -52,5 +53,11 @@ struct PartitionWalkResult {
 // as they happen, each failed sector once; a partition whose sectors cannot
 // be read keeps its record, named by its type byte, without a label.
 PartitionWalkResult WalkPartitions(DiskIo& io, LabelTextConverter convert = &Utf16ToUtf8);
+
+// The table and the whole extended chain (up to kMaxEbrSteps EBRs) as the
+// tables say it, without reading the partitions themselves: every record's
+// kind comes from its type byte and it has no label. What an install must
+// keep clear of.
+PartitionWalkResult WalkPartitionTables(DiskIo& io);
 
 }  // namespace tolvin

@@ -8,9 +8,9 @@ packages=(
   googletest libgtest-dev
   mingw-w64 g++-mingw-w64-i686
   wine wine32:i386 xvfb x11-utils imagemagick
-  qemu-system-x86 qemu-utils
+  qemu-system-x86
   dosfstools mtools ntfs-3g fdisk exfatprogs e2fsprogs
-  libfreetype-dev libpng-dev zlib1g-dev fonts-dejavu-core
+  libfreetype-dev fonts-dejavu-core
   nlohmann-json3-dev
   python3
 )

@@ -1,6 +1,11 @@
 // Lays out a LoaderImage for a boot test and places it on a disk image.
 //
 //   tolvin_e2e_compose DISK [--file OUT] [--sector0-only] [name=value ...]
+//   tolvin_e2e_compose DISK --defaults
+//
+// With --defaults the configurator's first install runs instead: the default
+// configuration built from the disk's partition list, stored and installed
+// as the configuration dialog's Write to Disk does it.
 //
 // The image starts as the shipped loader code (LoaderCodeBlob) with the
 // shipped header, the digit glyphs, synthetic picture cells (every cell and
@@ -22,10 +27,13 @@
 #include <string>
 #include <vector>
 
+#include "config/config_session.h"
 #include "config/field_table.h"
 #include "config/image_install.h"
 #include "config/loader_image.h"
 #include "disk/target_disk.h"
+#include "graphics/canvas_menu_look.h"
+#include "partitions/partition_list.h"
 #include "tests/support/recording_reporter.h"
 
 namespace {
@@ -117,12 +125,14 @@ int main(int argc, char** argv) {
     const std::string diskPath = argv[1];
     std::string filePath;
     bool sector0Only = false;
+    bool defaults = false;
     static LoaderImage image;
     ComposeDefaults(image);
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--file" && i + 1 < argc) filePath = argv[++i];
         else if (arg == "--sector0-only") sector0Only = true;
+        else if (arg == "--defaults") defaults = true;
         else ApplySetting(image, arg);
     }
 
@@ -135,6 +145,19 @@ int main(int argc, char** argv) {
         Fail(what + " " + diskPath);
     };
     if (!SelectTargetDisk(io, diskPath)) failWithReports("cannot open");
+    if (defaults) {
+        PreviewCanvas canvas;
+        if (!CreatePreviewCanvas(canvas, Language::English, reporter)) failWithReports("cannot draw the menu for");
+        CanvasMenuLook look(canvas, reporter);
+        ConfigSession session;
+        const std::vector<std::string> lines = ListPartitions(io);
+        ReadConfigFromDisk(session, {io, lines, look});
+        const bool installed =
+            WriteConfigToDisk(session, io, ShowEntryControls(session, lines), ShowHeaderControls(session));
+        DestroyPreviewCanvas(canvas);
+        if (!installed) failWithReports("cannot install the default configuration on");
+        return 0;
+    }
     if (!TakeMbrTail(io, image)) failWithReports("cannot read sector 0 of");
     if (!filePath.empty())
         if (const Failure failure = SaveImageFile(filePath, image); failure.failed()) Fail(FailureText(failure));

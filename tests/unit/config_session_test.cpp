@@ -324,5 +324,24 @@ TEST(ConfigStore, PlacementsThatWouldHarmTheDiskAreRefused) {
     }
 }
 
+TEST(ConfigStore, ADamagedChainsPartitionsAndRecordsOutsideTheExtendedPartitionAreKeptClear) {
+    // The extended partition spans 2048..2147; its chain's second EBR lies
+    // at 3000, outside it, and describes a logical partition at 3100..3199.
+    for (const auto& [auxLba, refused] : {std::pair{"2990", true}, {"3090", true}, {"3300", false}}) {
+        SCOPED_TRACE(auxLba);
+        test::MemoryDisk m(4096);
+        test::SetEntry(m.memory.Sector(0), 0, 0x05, 2048, 100);
+        test::SetEbr(m, 2048, 0x83, 10, 50, 952);    // next EBR at 2048 + 952 = 3000
+        test::SetEbr(m, 3000, 0x83, 100, 100, 0);
+        Editor editor;
+        editor.lines = {" 4:(0x83,  25.0 KB)"};
+        ReadConfigFromDisk(editor.session, {m.io, editor.lines, editor.look});
+        HeaderControls header = ShowHeaderControls(editor.session);
+        header.auxLbaText = auxLba;
+        EXPECT_EQ(WriteConfigToDisk(editor.session, m.io, ShowEntryControls(editor.session, editor.lines), header),
+                  !refused);
+    }
+}
+
 }  // namespace
 }  // namespace tolvin
