@@ -7,6 +7,7 @@
 #include <io.h>
 #define TOLVIN_ISATTY(fd) _isatty(fd)
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #define TOLVIN_ISATTY(fd) isatty(fd)
 #endif
@@ -41,12 +42,30 @@ bool TerminalReporter::Question(const std::string& text) {
     return answer == "y" || answer == "Y" || answer == "yes" || answer == "YES" || answer == "Yes";
 }
 
-int OpenDiskSession(const CommandLine& line, DiskSession& session) {
+int OpenDiskSession(const CommandLine& line, DiskSession& session, std::size_t diskOperand,
+                    std::uint32_t imageSectorSize) {
     session.reporter = TerminalReporter(line.Has(kYesOption.name));
     // The system's text follows the message after a blank: "Error read sector 2048: <why>".
     session.io.systemTextSeparator = " ";
-    if (!SelectTargetDisk(session.io, line.operands.at(0), line.SectorSize())) return kExitFailure;
+    const std::uint32_t sectorSize = line.Has(kSectorSizeOption.name) ? line.SectorSize() : imageSectorSize;
+    if (!SelectTargetDisk(session.io, line.operands.at(diskOperand), sectorSize)) return kExitFailure;
     return kExitOk;
+}
+
+bool IsBlockDevice(const std::string& path) {
+#ifdef _WIN32
+    return path.rfind("\\\\.\\", 0) == 0 || path.rfind("//./", 0) == 0;
+#else
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISBLK(info.st_mode);
+#endif
+}
+
+bool ConfirmWrite(DiskSession& session, const std::string& path, TextId question) {
+    if (!IsBlockDevice(path)) return true;
+    if (session.reporter.Question(FormatText(MessageText(question), {TextArg{path}}))) return true;
+    PrintError("nothing was written");
+    return false;
 }
 
 }  // namespace tolvin::cli

@@ -45,6 +45,17 @@ struct DiskSession {
 // Selects the disk named by the command line's first operand, with its
 // --sector-size and --yes. Returns kExitOk when the session is ready, else the
 // exit code to end the command with (the problem has been printed).
-int OpenDiskSession(const CommandLine& line, DiskSession& session);
+// diskOperand: which operand names the disk; imageSectorSize: the sector
+// size of an image file when --sector-size is not given (0 = 512).
+int OpenDiskSession(const CommandLine& line, DiskSession& session, std::size_t diskOperand = 0,
+                    std::uint32_t imageSectorSize = 0);
+
+// Whether path names a block device (a whole disk of the machine) rather
+// than an image file: writing to one asks first unless --yes.
+bool IsBlockDevice(const std::string& path);
+
+// Asks the question when path is a block device; image files do not ask.
+// False (said why) when the answer is no.
+bool ConfirmWrite(DiskSession& session, const std::string& path, TextId question);
 
 }  // namespace tolvin::cli

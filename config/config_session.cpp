@@ -214,12 +214,16 @@ void StoreEntry(ConfigSession& session, const EntryControls& controls) {
     stored = entry;
 }
 
+void StoreDiskGeometry(LoaderHeader& header, const TargetDisk& disk) {
+    header.heads = disk.heads & 0xFFFF;
+    header.sectorsPerTrack = disk.sectorsPerTrack & 0xFFFF;
+    header.bytesPerSector = disk.bytesPerSector & 0xFFFF;
+}
+
 void StoreHeader(ConfigSession& session, const EntryControls& entry, const HeaderControls& controls, TargetDisk& disk) {
     StoreEntry(session, entry);
     LoaderHeader& h = session.workingHeader;
-    h.heads = disk.heads & 0xFFFF;
-    h.sectorsPerTrack = disk.sectorsPerTrack & 0xFFFF;
-    h.bytesPerSector = disk.bytesPerSector & 0xFFFF;
+    StoreDiskGeometry(h, disk);
     h.menuX = static_cast<std::uint8_t>(controls.menuX);
     h.menuY = static_cast<std::uint8_t>(controls.menuY);
     h.autoBoot = controls.autoBoot ? 1 : 0;
@@ -243,8 +247,12 @@ bool WriteConfigToDisk(ConfigSession& session, DiskIo& io, const EntryControls& 
     if (!ReadSectors(io, 0, sector.data(), 1)) return false;
     const std::uint16_t installed = CheckLoaderVersion(session, sector.data());
     StoreHeader(session, entry, header, io.disk);
+    return InstallSessionImage(session, io, installed);
+}
+
+bool InstallSessionImage(ConfigSession& session, DiskIo& io, std::uint16_t installedBefore) {
     if (!InstallImage(io, session.image)) return false;
-    if (installed != 0) {
+    if (installedBefore != 0) {
         io.reporter.Information(MessageText(kTextConfigured, io.language));
     } else {
         io.reporter.Information(FormatText(MessageText(kTextInstalled, io.language),
@@ -257,6 +265,10 @@ bool WriteConfigToDisk(ConfigSession& session, DiskIo& io, const EntryControls& 
 bool SaveConfigToFile(ConfigSession& session, DiskIo& io, const std::string& path, const EntryControls& entry,
                       const HeaderControls& header) {
     StoreHeader(session, entry, header, io.disk);
+    return SaveSessionImage(session, io, path);
+}
+
+bool SaveSessionImage(ConfigSession& session, DiskIo& io, const std::string& path) {
     TakeMbrTail(io, session.image);   // when sector 0 cannot be read (reported), the image keeps its table bytes
     const Failure failure = SaveImageFile(path, session.image);
     if (failure.failed()) {

@@ -106,6 +106,9 @@ EntryControls ShowEntryControls(const ConfigSession& session, const std::vector<
 // hideMask stay as the table holds them.
 void StoreEntry(ConfigSession& session, const EntryControls& entry);
 
+// heads, sectorsPerTrack and bytesPerSector of the target disk (low 16 bits).
+void StoreDiskGeometry(LoaderHeader& header, const TargetDisk& disk);
+
 // Stores the current entry and the settings into the working header and the
 // image, with the target disk's geometry.
 void StoreHeader(ConfigSession& session, const EntryControls& entry, const HeaderControls& header, TargetDisk& disk);
@@ -123,11 +126,18 @@ std::uint64_t ParseTypedNumber(const std::string& text, std::uint64_t fallback);
 // disk without the loader, "successfully configged" for one with it).
 // Returns true when the image was installed.
 bool WriteConfigToDisk(ConfigSession& session, DiskIo& io, const EntryControls& entry, const HeaderControls& header);
+// The install and the message of WriteConfigToDisk for a session whose image
+// is stored already; installedBefore is the version the disk's sector 0
+// carried before (0: none).
+bool InstallSessionImage(ConfigSession& session, DiskIo& io, std::uint16_t installedBefore);
 
 // Stores the controls, takes the disk's partition table into sector 0 and
 // saves the image's stored length as a chain-loadable file, replacing the
 // file only once the new one is written whole. Reports the outcome.
 bool SaveConfigToFile(ConfigSession& session, DiskIo& io, const std::string& path, const EntryControls& entry,
                       const HeaderControls& header);
+// The saving and the message of SaveConfigToFile for a session whose image is
+// stored already.
+bool SaveSessionImage(ConfigSession& session, DiskIo& io, const std::string& path);
 
 }  // namespace tolvin

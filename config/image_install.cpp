@@ -103,13 +103,17 @@ bool InstallImage(DiskIo& io, LoaderImage& image) {
         io.reporter.Error(FailureText(refused, io.language));
         return false;
     }
-    for (const PlacementRun& run : plan.writes)
-        if (!WriteSectors(io, run.lba, image.bytes() + run.imageOffset, run.sectorCount)) return false;
+    return WriteRunsVerified(io, image.bytes(), plan.writes);
+}
 
-    for (const PlacementRun& run : plan.writes) {
-        std::vector<std::uint8_t> check(std::size_t{run.sectorCount} * plan.bytesPerSector);
+bool WriteRunsVerified(DiskIo& io, const std::uint8_t* bytes, const std::vector<PlacementRun>& writes) {
+    for (const PlacementRun& run : writes)
+        if (!WriteSectors(io, run.lba, bytes + run.imageOffset, run.sectorCount)) return false;
+
+    for (const PlacementRun& run : writes) {
+        std::vector<std::uint8_t> check(std::size_t{run.sectorCount} * io.disk.bytesPerSector);
         if (!ReadSectors(io, run.lba, check.data(), run.sectorCount)) return false;
-        if (!std::equal(check.begin(), check.end(), image.bytes() + run.imageOffset)) {
+        if (!std::equal(check.begin(), check.end(), bytes + run.imageOffset)) {
             io.reporter.Error(FailureText({kTextInstallVerifyFailed, std::to_string(run.lba)}, io.language));
             return false;
         }

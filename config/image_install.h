@@ -55,6 +55,11 @@ Failure PlanInstall(const TargetDisk& disk, const LoaderHeader& header, const st
 // through io. Returns true when the image is on the disk as written.
 bool InstallImage(DiskIo& io, LoaderImage& image);
 
+// The writes of an install (or of a restore), in the order given, each run's
+// sectors taken from bytes + imageOffset; then every run read back and
+// compared. Failures are reported through io; true when all is on the disk.
+bool WriteRunsVerified(DiskIo& io, const std::uint8_t* bytes, const std::vector<PlacementRun>& writes);
+
 // Takes the disk's partition table (the 72 bytes from the disk signature to
 // the boot signature of sector 0) into the image. False (reported) when
 // sector 0 cannot be read; the image is then unchanged.

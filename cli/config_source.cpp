@@ -1,0 +1,90 @@
+#include "cli/config_source.h"
+
+#include <filesystem>
+
+#include "config/installed_image.h"
+#include "config/json_config.h"
+#include "disk/file_bytes.h"
+#include "graphics/canvas_menu_look.h"
+#include "graphics/look_plan.h"
+#include "partitions/partition_list.h"
+
+namespace tolvin::cli {
+
+namespace {
+
+constexpr std::size_t kConfigFileCapacity = 1 << 20;
+
+// A picture named in a configuration is found beside the configuration file.
+void ResolvePictures(const std::string& configPath, MenuLookPlan& plan) {
+    const std::filesystem::path folder = std::filesystem::path(configPath).parent_path();
+    const auto resolve = [&](std::string& picture) {
+        if (!picture.empty() && std::filesystem::path(picture).is_relative()) picture = (folder / picture).string();
+    };
+    resolve(plan.backgroundPicture);
+    for (std::string& picture : plan.itemPictures) resolve(picture);
+}
+
+bool ReadFile(const std::string& path, std::size_t capacity, std::vector<std::uint8_t>& bytes) {
+    std::string systemText;
+    if (ReadFileBytes(path, capacity, bytes, systemText)) return true;
+    PrintError(FailureText({kTextCannotReadFile, path, systemText.empty() ? "empty or too large" : systemText}));
+    return false;
+}
+
+int FromJson(const std::string& path, PreviewCanvas& canvas, Reporter& reporter, ConfigSession& session) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFile(path, kConfigFileCapacity, bytes)) return kExitFailure;
+    LayOutShippedImage(session.image);
+    MenuLookPlan plan;
+    const Failure refused =
+        ConfigFromJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), session.image, plan);
+    if (refused.failed()) {
+        PrintError(path + ": " + FailureText(refused));
+        return kExitFailure;
+    }
+    ResolvePictures(path, plan);
+    if (const Failure failed = DrawLookPlan(canvas, session.image, plan, reporter); failed.failed()) {
+        PrintError(FailureText(failed));
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+constinit const OptionSpec kConfigOption{"--config", "FILE", "the menu as a JSON configuration (see export)"};
+
+int BuildConfig(const CommandLine& line, DiskSession& disk, ConfigBase base, ConfigSession& session) {
+    PreviewCanvas canvas;
+    if (!CreatePreviewCanvas(canvas, Language::English, disk.reporter)) return kExitFailure;
+    CanvasMenuLook look(canvas, disk.reporter);
+    const std::vector<std::string> lines = ListPartitions(disk.io);
+    const LoadContext context{disk.io, lines, look};
+    int result = kExitOk;
+    if (const auto json = line.Value(kConfigOption.name)) {
+        ResetConfig(session);
+        result = FromJson(*json, canvas, disk.reporter, session);
+    } else if (const auto saved = line.Value("--from")) {
+        std::vector<std::uint8_t> bytes;
+        if (!ReadFile(*saved, kImageBufferBytes, bytes)) {
+            result = kExitFailure;
+        } else if (const InstalledImage installed = InstalledImageFromBytes(bytes); !installed.layout) {
+            PrintError(*saved + " holds no loader configuration that can be read");
+            result = kExitFailure;
+        } else {
+            LoadConfigFromFile(session, *saved, context);
+        }
+    } else if (base == ConfigBase::Disk) {
+        ReadConfigFromDisk(session, context);
+    } else {
+        ResetConfig(session);
+        BuildDefaultConfig(session, context);
+    }
+    DestroyPreviewCanvas(canvas);
+    StoreDiskGeometry(session.image.sector0.header, disk.disk);
+    session.workingHeader = session.image.sector0.header;
+    return result;
+}
+
+}  // namespace tolvin::cli

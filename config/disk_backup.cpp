@@ -1,0 +1,120 @@
+#include "config/disk_backup.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/le_bytes.h"
+
+namespace tolvin {
+
+namespace {
+
+constexpr char kMagic[16] = "TOLVIN backup";
+constexpr std::uint32_t kFormat = 1;
+constexpr std::size_t kFixedBytes = 108;
+constexpr std::size_t kRunBytes = 16;
+constexpr std::size_t kHashBytes = 8;
+
+std::uint64_t Fnv1a(const std::uint8_t* bytes, std::size_t size) {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+    return hash;
+}
+
+MbrTail TailOf(const std::uint8_t* sector0) {
+    MbrTail tail;
+    std::memcpy(&tail, sector0 + offsetof(LoaderBootSector, mbrTail), sizeof(MbrTail));
+    return tail;
+}
+
+std::vector<std::uint8_t> SectorZero(const TargetDisk& disk) {
+    return std::vector<std::uint8_t>(std::max<std::size_t>(disk.bytesPerSector, kImageSectorBytes));
+}
+
+}  // namespace
+
+bool TakeBackup(DiskIo& io, const InstallPlan& plan, DiskBackup& backup) {
+    backup = DiskBackup{};
+    backup.bytesPerSector = io.disk.bytesPerSector;
+    backup.totalSectors = io.disk.device ? io.disk.device->Geometry().totalSectors : 0;
+    for (const PlacementRun& write : plan.writes) {
+        const std::size_t offset = backup.data.size();
+        backup.data.resize(offset + std::size_t{write.sectorCount} * backup.bytesPerSector);
+        if (!ReadSectors(io, write.lba, backup.data.data() + offset, write.sectorCount)) return false;
+        backup.runs.push_back({write.lba, static_cast<std::uint32_t>(offset), write.sectorCount});
+        if (write.lba == 0) backup.table = TailOf(backup.data.data() + offset);
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> EncodeBackup(const DiskBackup& backup) {
+    std::vector<std::uint8_t> out(kFixedBytes + backup.runs.size() * kRunBytes);
+    std::memcpy(out.data(), kMagic, sizeof kMagic);
+    PutLe32(&out[16], kFormat);
+    PutLe32(&out[20], backup.bytesPerSector);
+    PutLe64(&out[24], backup.totalSectors);
+    std::memcpy(&out[32], &backup.table, sizeof(MbrTail));
+    PutLe32(&out[104], static_cast<std::uint32_t>(backup.runs.size()));
+    for (std::size_t i = 0; i < backup.runs.size(); ++i) {
+        PutLe64(&out[kFixedBytes + i * kRunBytes], backup.runs[i].lba);
+        PutLe32(&out[kFixedBytes + i * kRunBytes + 8], backup.runs[i].sectorCount);
+    }
+    out.insert(out.end(), backup.data.begin(), backup.data.end());
+    const std::uint64_t hash = Fnv1a(out.data(), out.size());
+    out.resize(out.size() + kHashBytes);
+    PutLe64(&out[out.size() - kHashBytes], hash);
+    return out;
+}
+
+Failure DecodeBackup(const std::vector<std::uint8_t>& bytes, const std::string& name, DiskBackup& backup) {
+    const Failure damaged(kTextBackupDamaged, name);
+    backup = DiskBackup{};
+    if (bytes.size() < kFixedBytes + kHashBytes || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0 ||
+        GetLe32(&bytes[16]) != kFormat)
+        return damaged;
+    const std::size_t body = bytes.size() - kHashBytes;
+    if (GetLe64(&bytes[body]) != Fnv1a(bytes.data(), body)) return damaged;
+    backup.bytesPerSector = GetLe32(&bytes[20]);
+    backup.totalSectors = GetLe64(&bytes[24]);
+    std::memcpy(&backup.table, &bytes[32], sizeof(MbrTail));
+    const std::uint64_t runCount = GetLe32(&bytes[104]);
+    if (backup.bytesPerSector < kImageSectorBytes || runCount == 0 || runCount > 16 ||
+        kFixedBytes + runCount * kRunBytes > body)
+        return damaged;
+    std::uint64_t offset = 0;
+    for (std::size_t i = 0; i < runCount; ++i) {
+        const std::uint8_t* run = &bytes[kFixedBytes + i * kRunBytes];
+        const std::uint64_t lba = GetLe64(run);
+        const std::uint32_t count = GetLe32(run + 8);
+        if (count == 0 || count > 64 || lba > backup.totalSectors || backup.totalSectors - lba < count) return damaged;
+        backup.runs.push_back({lba, static_cast<std::uint32_t>(offset), count});
+        offset += std::uint64_t{count} * backup.bytesPerSector;
+    }
+    const std::size_t dataStart = kFixedBytes + runCount * kRunBytes;
+    if (dataStart + offset != body || backup.runs.back().lba != 0) return damaged;   // sector 0 is written last
+    backup.data.assign(bytes.begin() + static_cast<std::ptrdiff_t>(dataStart), bytes.begin() + static_cast<std::ptrdiff_t>(body));
+    return {};
+}
+
+Failure CheckBackupFits(const TargetDisk& disk, const std::uint8_t* sector0, const DiskBackup& backup) {
+    const MbrTail now = TailOf(sector0);
+    const std::uint64_t total = disk.device ? disk.device->Geometry().totalSectors : 0;
+    if (backup.bytesPerSector != disk.bytesPerSector || backup.totalSectors != total ||
+        now.diskSignature.get() != backup.table.diskSignature.get())
+        return Failure(kTextBackupOtherDisk);
+    if (std::memcmp(&now, &backup.table, sizeof(MbrTail)) != 0) return Failure(kTextBackupTableChanged);
+    return {};
+}
+
+bool RestoreBackup(DiskIo& io, const DiskBackup& backup) {
+    std::vector<std::uint8_t> sector0 = SectorZero(io.disk);
+    if (!ReadSectors(io, 0, sector0.data(), 1)) return false;
+    const Failure refused = CheckBackupFits(io.disk, sector0.data(), backup);
+    if (refused.failed()) {
+        io.reporter.Error(FailureText(refused, io.language));
+        return false;
+    }
+    return WriteRunsVerified(io, backup.data.data(), backup.runs);
+}
+
+}  // namespace tolvin

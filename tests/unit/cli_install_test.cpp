@@ -1,0 +1,211 @@
+// tolvin install, save and restore on image files: what they write, what
+// they refuse, and that a refusal writes nothing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "common/le_bytes.h"
+#include "config/loader_image.h"
+#include "tests/support/run_cli.h"
+#include "tests/support/temp_file.h"
+#include "tests/support/test_disk.h"
+
+namespace tolvin {
+namespace {
+
+constexpr std::uint64_t kDiskSectors = 8192;   // 4 MiB
+
+// A small partitioned disk: FAT32 type at 2048 (4096 sectors), Linux at 6144
+// (1024 sectors), free space behind it.
+std::vector<std::uint8_t> PartitionedDisk(std::uint32_t signature = 0x5eed1234) {
+    std::vector<std::uint8_t> bytes(kDiskSectors * 512, 0);
+    PutLe32(&bytes[0x1B8], signature);
+    test::SetEntry(bytes.data(), 0, 0x0C, 2048, 4096, 0x80);
+    test::SetEntry(bytes.data(), 1, 0x83, 6144, 1024);
+    bytes[510] = 0x55;
+    bytes[511] = 0xAA;
+    return bytes;
+}
+
+std::string Text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+void WriteText(const test::TempFile& file, const std::string& text) {
+    file.Write(std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+bool Says(const test::CliResult& result, const std::string& text) {
+    return result.output.find(text) != std::string::npos;
+}
+
+class InstallCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(test::CliPath(), nullptr) << "TOLVIN_CLI is not set";
+        original = PartitionedDisk();
+        disk.Write(original);
+    }
+
+    const std::string menu = R"({
+        "settings": {"auxLba": 100, "timeoutTicks": 91, "highlightMode": "background", "defaultEntry": 2},
+        "entries": [
+          {"partitionNumber": 0, "text": "Windows", "colour": "Cyan", "hotkey": "W"},
+          {"partitionNumber": 1, "source": "file", "fileName": "boot/grldr", "bootType": "GRLDR/GRLDR.MBR",
+           "text": "Linux", "hotkey": "F2", "hide": true, "hiddenPartitions": [0]}
+        ],
+        "nextDeviceHotkey": "Esc",
+        "background": "default 2"
+    })";
+    std::vector<std::uint8_t> original;
+    test::TempFile disk, config{"tolvin-menu"}, backup{"tolvin-backup"};
+};
+
+// A configuration installed, exported and installed on a second copy of the
+// disk gives the same disk byte for byte; so do save and install --from.
+TEST_F(InstallCommand, ExportThenInstallGivesTheSameDisk) {
+    WriteText(config, menu);
+    const auto installed = test::RunCli({"install", disk.path(), "--config", config.path(), "--no-backup"});
+    ASSERT_EQ(installed.exitCode, 0) << installed.output;
+    EXPECT_TRUE(Says(installed, "successfully installed")) << installed.output;
+    const auto first = disk.Read();
+    EXPECT_EQ(LoadLayout<LoaderBootSector>(first.data()).header.auxLba.get(), 100u);
+    EXPECT_TRUE(std::equal(original.begin() + 0x1B8, original.begin() + 512, first.begin() + 0x1B8));   // the table kept
+
+    test::TempFile exported("tolvin-export"), second, third, saved("tolvin-saved");
+    ASSERT_EQ(test::RunCli({"export", disk.path(), "-o", exported.path()}).exitCode, 0);
+    second.Write(original);
+    const auto again = test::RunCli({"install", second.path(), "--config", exported.path(), "--no-backup"});
+    ASSERT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_EQ(second.Read(), first);
+    EXPECT_EQ(Text(exported.Read()), test::RunCli({"export", second.path()}).output);
+
+    const auto save = test::RunCli({"save", disk.path(), saved.path()});
+    ASSERT_EQ(save.exitCode, 0) << save.output;
+    EXPECT_EQ(saved.Read().size(), ImageLength(3));
+    third.Write(original);
+    ASSERT_EQ(test::RunCli({"install", third.path(), "--from", saved.path(), "--no-backup"}).exitCode, 0);
+    EXPECT_EQ(third.Read(), first);
+    // A configured disk says so when it is written again.
+    EXPECT_TRUE(Says(test::RunCli({"install", third.path(), "--from", saved.path(), "--no-backup"}),
+                     "successfully configged"));
+}
+
+TEST_F(InstallCommand, DryRunShowsTheWritesAndWritesNothing) {
+    WriteText(config, menu);
+    const auto dry = test::RunCli({"install", disk.path(), "--config", config.path(), "--dry-run", "--backup",
+                                   backup.path()});
+    ASSERT_EQ(dry.exitCode, 0) << dry.output;
+    for (const char* line : {"write LBA 100..120 (21 sectors): image bytes 0x0200..0x2BFF",
+                             "write LBA 0 (1 sector): sector 0", "the loader reads LBA 100..129 (30 sectors)",
+                             "nothing was written"})
+        EXPECT_TRUE(Says(dry, line)) << line << "\n" << dry.output;
+    EXPECT_EQ(disk.Read(), original);
+    EXPECT_FALSE(std::filesystem::exists(backup.path()));
+}
+
+// A configuration that is refused, by the reader or by the install's
+// placement rules, leaves the disk and the backup folder as they were.
+TEST_F(InstallCommand, RefusedConfigurationsWriteNothing) {
+    struct Case {
+        std::string json;
+        const char* says;
+    } cases[] = {
+        {"{\"entries\": [{}], \"colour\": 1}", "unknown key colour"},
+        {"{\"entries\": [{\"colour\": \"Pink\"}]}", "entries[0].colour is not allowed; allowed: \"Black\""},
+        {"{\"settings\": {\"auxLba\": 0}, \"entries\": [{}]}", "settings.auxLba is not allowed"},
+        {"{\"settings\": {\"auxLba\": 2040}, \"entries\": [{}]}", "would overwrite a partition"},
+        {"{\"settings\": {\"auxLba\": 7160}, \"entries\": [{}]}", "would overwrite a partition"},
+        {"{\"settings\": {\"auxLba\": 8180}, \"entries\": [{}]}", "past the end of the disk"},
+        {"{\"entries\": [{\"picture\": \"missing.bmp\"}]}", "LoadImage Failed!"},
+        {"{\"entries\": [", "not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        WriteText(config, c.json);
+        const auto result = test::RunCli({"install", disk.path(), "--config", config.path(), "--backup", backup.path()});
+        EXPECT_EQ(result.exitCode, 1) << result.output;
+        EXPECT_TRUE(Says(result, c.says)) << result.output;
+        EXPECT_EQ(disk.Read(), original);
+        EXPECT_FALSE(std::filesystem::exists(backup.path()));
+    }
+    const auto missing = test::RunCli({"install", disk.path(), "--config", config.path() + ".missing"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(Says(missing, "Cannot read the file")) << missing.output;
+    const auto both = test::RunCli({"install", disk.path(), "--config", config.path(), "--from", config.path()});
+    EXPECT_EQ(both.exitCode, 2);
+    const auto notImage = test::RunCli({"install", disk.path(), "--from", config.path(), "--no-backup"});
+    EXPECT_EQ(notImage.exitCode, 1);
+    EXPECT_TRUE(Says(notImage, "holds no loader configuration")) << notImage.output;
+    EXPECT_EQ(disk.Read(), original);
+}
+
+TEST_F(InstallCommand, BackupThenRestoreGivesTheDiskBack) {
+    const auto installed = test::RunCli({"install", disk.path(), "--backup", backup.path()});
+    ASSERT_EQ(installed.exitCode, 0) << installed.output;
+    EXPECT_TRUE(Says(installed, "saved in " + backup.path())) << installed.output;
+    const auto withLoader = disk.Read();
+    ASSERT_NE(withLoader, original);
+
+    // Another disk, and this disk with a changed partition table: refused, nothing written.
+    test::TempFile other;
+    other.Write(PartitionedDisk(0x0badf00d));
+    const auto otherDisk = test::RunCli({"restore", backup.path(), other.path()});
+    EXPECT_EQ(otherDisk.exitCode, 1);
+    EXPECT_TRUE(Says(otherDisk, "another disk")) << otherDisk.output;
+    EXPECT_EQ(other.Read(), PartitionedDisk(0x0badf00d));
+    auto changed = withLoader;
+    test::SetEntry(changed.data(), 1, 0x83, 6144, 512);
+    disk.Write(changed);
+    const auto changedTable = test::RunCli({"restore", backup.path(), disk.path()});
+    EXPECT_EQ(changedTable.exitCode, 1);
+    EXPECT_TRUE(Says(changedTable, "partition table of the disk has changed")) << changedTable.output;
+    EXPECT_EQ(disk.Read(), changed);
+
+    // A damaged backup is no backup.
+    auto damaged = backup.Read();
+    damaged[damaged.size() / 2] ^= 1;
+    test::TempFile bad("tolvin-backup");
+    bad.Write(damaged);
+    disk.Write(withLoader);
+    const auto refused = test::RunCli({"restore", bad.path(), disk.path()});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(Says(refused, "is no backup of this program, or it is damaged")) << refused.output;
+    EXPECT_EQ(disk.Read(), withLoader);
+
+    const auto restored = test::RunCli({"restore", backup.path(), disk.path()});
+    ASSERT_EQ(restored.exitCode, 0) << restored.output;
+    EXPECT_EQ(disk.Read(), original);
+}
+
+TEST_F(InstallCommand, InstallWhoseBackupCannotBeWrittenWritesNothing) {
+    // A file stands where the backup's folder would be.
+    const auto result = test::RunCli({"install", disk.path(), "--backup", disk.path() + "/backup.bin"});
+    EXPECT_EQ(result.exitCode, 1) << result.output;
+    EXPECT_TRUE(Says(result, "cannot be written, so nothing was installed")) << result.output;
+    EXPECT_EQ(disk.Read(), original);
+}
+
+#ifndef _WIN32
+TEST_F(InstallCommand, BackupGoesToTheStateDirectoryByDefault) {
+    const std::filesystem::path state = std::filesystem::path(disk.path() + ".state");
+    const std::string command = "XDG_STATE_HOME='" + state.string() + "' " + test::Quote(test::CliPath()) +
+                                " install " + test::Quote(disk.path()) + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    EXPECT_EQ(pclose(pipe), 0) << output;
+    std::vector<std::filesystem::path> backups;
+    for (const auto& file : std::filesystem::directory_iterator(state / "tolvin")) backups.push_back(file.path());
+    ASSERT_EQ(backups.size(), 1u);
+    const std::string name = backups[0].filename().string();
+    EXPECT_EQ(name.rfind("backup-" + std::filesystem::path(disk.path()).filename().string() + "-", 0), 0u) << name;
+    EXPECT_NE(output.find("saved in " + backups[0].string()), std::string::npos) << output;
+    std::filesystem::remove_all(state);
+}
+#endif
+
+}  // namespace
+}  // namespace tolvin
