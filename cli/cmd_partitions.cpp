@@ -2,8 +2,10 @@
 // shows it, one line per partition; on stderr, why the walk ended early or
 // that the table holds no partition.
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "cli/codepage.h"
 #include "cli/command.h"
 #include "cli/disk_session.h"
 #include "partitions/partition_list.h"
@@ -33,18 +35,32 @@ std::string WalkEndText(const PartitionWalkResult& walk) {
     return "";
 }
 
+bool IsFat(FsKind kind) { return kind == kFsFat12 || kind == kFsFat16 || kind == kFsFat32; }
+
 int RunPartitions(const CommandLine& line) {
+    std::unique_ptr<CodepageConverter> codepage;
+    if (const auto number = line.Value(kCodepageOption.name)) {
+        codepage = OpenCodepage(static_cast<unsigned>(std::stoul(*number)));
+        if (!codepage) {
+            PrintError("code page " + *number + " is not known to this system");
+            return kExitUsage;
+        }
+    }
     DiskSession session;
     if (const int stop = OpenDiskSession(line, session); stop != kExitOk) return stop;
-    const PartitionWalkResult walk = WalkPartitions(session.io);
-    for (const auto& record : walk.records)
+    PartitionWalkResult walk = WalkPartitions(session.io);
+    for (auto& record : walk.records) {
+        // A FAT label that is no text of the code page keeps its bytes (shown escaped).
+        if (codepage && IsFat(record.kind))
+            if (auto text = codepage->ToUtf8(record.label)) record.label = std::move(*text);
         PrintLine(PartitionLine(record, session.disk.bytesPerSector));
+    }
     std::fflush(stdout);
     if (const std::string why = WalkEndText(walk); !why.empty()) PrintError(why);
     return session.reporter.errors() ? kExitFailure : kExitOk;
 }
 
-const CommandRegistration kPartitions{{"partitions", "DISK", 1, 1, {kSectorSizeOption},
+const CommandRegistration kPartitions{{"partitions", "DISK", 1, 1, {kSectorSizeOption, kCodepageOption},
                                        "list the partitions: number, file system, size and label", &RunPartitions}};
 
 }  // namespace

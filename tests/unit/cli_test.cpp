@@ -2,7 +2,9 @@
 // installed menu, and what reaches the terminal from a disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 
 #include "config/image_install.h"
 #include "tests/support/menu_image.h"
@@ -139,6 +141,41 @@ TEST_F(Cli, DiskTextsReachTheTerminalEscaped) {
     const auto missing = test::RunCli({"show", disk.path() + "\x1b[31m"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.output.find('\x1b'), std::string::npos) << missing.output;
+}
+
+// The FAT16 partition of a fixture with its label (boot sector and root
+// directory) written in a code page; the disk cut to that partition's first
+// sectors.
+TEST_F(Cli, FatLabelsInACodePageAreConverted) {
+    std::ifstream fixture(test::FixturePath("parts-primary.img"), std::ios::binary);
+    std::vector<std::uint8_t> bytes(2 << 20);
+    fixture.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(fixture);
+    std::fill(bytes.begin() + 0x1CE, bytes.begin() + 0x1FE, 0);   // only slot 0 stays
+    const auto label = std::search(bytes.begin(), bytes.end(), std::begin("F16SMALL"), std::end("F16SMALL") - 1);
+    const std::size_t bootLabel = static_cast<std::size_t>(label - bytes.begin());
+    ASSERT_EQ(bootLabel, 0x10002Bu);
+    struct Case {
+        const char* codepage;
+        const char* stored;   // 11 bytes
+        const char* shown;    // with --codepage
+        const char* raw;      // without it
+    } cases[] = {
+        {"850", "CAF\x90 \x8E\x99   ", "CAF\xc3\x89 \xc3\x84\xc3\x96", "CAF\\x90 \\x8e\\x99"},   // CAFÉ ÄÖ
+        {"936", "\xb2\xe2\xca\xd4" "DISK   ", "\xe6\xb5\x8b\xe8\xaf\x95" "DISK", "\\xb2\\xe2\\xca\\xd4" "DISK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codepage);
+        for (std::size_t at : {bootLabel, std::size_t{0x108800}}) std::memcpy(&bytes[at], c.stored, 11);
+        disk.Write(bytes);
+        const auto converted = test::RunCli({"partitions", "--codepage", c.codepage, disk.path()});
+        EXPECT_NE(converted.output.find(std::string("MB, ") + c.shown + ")\n"), std::string::npos) << converted.output;
+        const auto raw = test::RunCli({"partitions", disk.path()});
+        EXPECT_NE(raw.output.find(std::string("MB, ") + c.raw + ")\n"), std::string::npos) << raw.output;
+    }
+    const auto unknown = test::RunCli({"partitions", "--codepage", "4", disk.path()});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.output.find("code page 4 is not known"), std::string::npos) << unknown.output;
 }
 
 TEST_F(Cli, ImageFilesOfLargeSectorsNeedTheirSize) {
