@@ -6,6 +6,10 @@
 
 #include "cli/command.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 void PrintHelp(std::FILE* out) {
@@ -19,6 +23,9 @@ void PrintHelp(std::FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    SetConsoleOutputCP(CP_UTF8);   // the command writes UTF-8 (labels, texts); a console shows it as such
+#endif
     if (argc < 2) {
         PrintHelp(stderr);
         return tolvin::cli::kExitUsage;
