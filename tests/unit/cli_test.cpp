@@ -178,6 +178,26 @@ TEST_F(Cli, FatLabelsInACodePageAreConverted) {
     EXPECT_NE(unknown.output.find("code page 4 is not known"), std::string::npos) << unknown.output;
 }
 
+// A disk cut short behind its first partition's start: every partition
+// whose boot sector cannot be read is said once, its text and the system's
+// text apart.
+TEST_F(Cli, EachReadFailureIsSaidOnce) {
+    std::ifstream fixture(test::FixturePath("parts-primary.img"), std::ios::binary);
+    std::vector<std::uint8_t> bytes(1 << 20);
+    fixture.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(fixture);
+    disk.Write(bytes);
+    const auto result = test::RunCli({"partitions", disk.path()});
+    EXPECT_EQ(result.exitCode, 1);
+    for (const char* lba : {"2048", "34816", "67584"}) {
+        const std::string said = std::string("tolvin: Error read sector ") + lba + ": ";
+        const std::size_t at = result.output.find(said);
+        ASSERT_NE(at, std::string::npos) << result.output;
+        EXPECT_NE(result.output[at + said.size()], ' ');
+        EXPECT_EQ(result.output.find(said, at + 1), std::string::npos) << result.output;
+    }
+}
+
 TEST_F(Cli, ImageFilesOfLargeSectorsNeedTheirSize) {
     const std::string disk4k = test::FixturePath("parts-4k.img");
     const auto info = test::RunCli({"info", "--sector-size", "4096", disk4k});
