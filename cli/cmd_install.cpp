@@ -72,6 +72,16 @@ void PrintPlan(const std::string& path, const TargetDisk& disk, const LoaderHead
                      static_cast<unsigned long long>(aux + plan.bootReadSectors - 1), plan.bootReadSectors));
 }
 
+// Which auxLba a configuration may give on this disk, after the install refused its own.
+std::string AuxLbaAdvice(const TargetDisk& disk, const LoaderHeader& header, const std::vector<DiskExtent>& extents) {
+    std::string ranges;
+    for (const auto& [first, last] : AcceptedAuxLbas(disk, header, extents))
+        ranges += Format("%s%llu..%llu", ranges.empty() ? "" : ", ", static_cast<unsigned long long>(first),
+                         static_cast<unsigned long long>(last));
+    return Format("settings.auxLba is %llu; allowed on this disk: ", static_cast<unsigned long long>(header.auxLba.get())) +
+           (ranges.empty() ? std::string("none") : ranges);
+}
+
 // Saves the sectors the plan overwrites; false (said why) when they cannot
 // be read or the file cannot be written.
 bool SaveBackup(DiskSession& session, const InstallPlan& plan, const std::string& path) {
@@ -110,10 +120,11 @@ int RunInstall(const CommandLine& line) {
     if (!ReadSectors(session.io, 0, sector0.data(), 1)) return kExitFailure;
     const std::uint16_t installedBefore = DetectLoaderVersion(sector0.data());
     InstallPlan plan;
-    const Failure refused =
-        PlanInstall(session.disk, config->image.sector0.header, OccupiedExtents(session.io, sector0.data()), plan);
+    const std::vector<DiskExtent> extents = OccupiedExtents(session.io, sector0.data());
+    const Failure refused = PlanInstall(session.disk, config->image.sector0.header, extents, plan);
     if (refused.failed()) {
         PrintError(FailureText(refused));
+        if (refused.text != kTextLoaderSectorSize) PrintError(AuxLbaAdvice(session.disk, config->image.sector0.header, extents));
         return kExitFailure;
     }
     const std::string backupPath =

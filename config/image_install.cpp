@@ -81,6 +81,33 @@ Failure PlanInstall(const TargetDisk& disk, const LoaderHeader& header, const st
     return {};
 }
 
+std::vector<std::pair<std::uint64_t, std::uint64_t>> AcceptedAuxLbas(const TargetDisk& disk, const LoaderHeader& header,
+                                                                     const std::vector<DiskExtent>& extents) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> accepted;
+    const std::uint32_t bytesPerSector = disk.bytesPerSector;
+    const std::uint64_t total = disk.device ? disk.device->Geometry().totalSectors : 0;
+    if (!LoaderSectorSize(bytesPerSector) || total == 0) return accepted;
+    const std::uint64_t written = ImageSectorCount(header.itemCount, bytesPerSector) - 1;
+    const std::uint64_t bootRead = BootAuxSectorCount(bytesPerSector);
+    if (total < bootRead + 1) return accepted;
+    const std::uint64_t last = total - bootRead;   // the boot-time read stays on the disk
+    // The auxLba values whose written run would overlap each extent, in order.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> refused;
+    for (const DiskExtent& extent : extents)
+        if (extent.count != 0)
+            refused.push_back({extent.first + 1 > written ? extent.first + 1 - written : 1, extent.first + extent.count - 1});
+    std::sort(refused.begin(), refused.end());
+    std::uint64_t next = 1;
+    for (const auto& [first, end] : refused) {
+        if (first > next) accepted.push_back({next, std::min(first - 1, last)});
+        next = std::max(next, end + 1);
+        if (next > last) break;
+    }
+    if (next <= last) accepted.push_back({next, last});
+    std::erase_if(accepted, [](const auto& range) { return range.first > range.second; });
+    return accepted;
+}
+
 bool TakeMbrTail(DiskIo& io, LoaderImage& image) {
     std::vector<std::uint8_t> sector = SectorBufferFor(io.disk);
     if (!ReadSectors(io, 0, sector.data(), 1)) return false;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/texts.h"
@@ -48,6 +49,12 @@ struct InstallPlan {
 // end of the disk. extents are the disk's OccupiedExtents.
 Failure PlanInstall(const TargetDisk& disk, const LoaderHeader& header, const std::vector<DiskExtent>& extents,
                     InstallPlan& plan);
+
+// The values of auxLba that PlanInstall accepts for the header's itemCount on
+// the target disk, as ranges of first..last LBA in increasing order (none
+// when the sector size is refused).
+std::vector<std::pair<std::uint64_t, std::uint64_t>> AcceptedAuxLbas(const TargetDisk& disk, const LoaderHeader& header,
+                                                                     const std::vector<DiskExtent>& extents);
 
 // Installs the image: reads sector 0 afresh and takes its partition table
 // into the image, plans, writes the auxiliary sectors, then sector 0, then
