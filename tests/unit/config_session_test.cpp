@@ -240,6 +240,21 @@ void PrepareDisk(test::MemoryDisk& m) {
     test::SetEntry(m.memory.Sector(0), 0, 0x0C, 2048, 1000, 0x80);
 }
 
+TEST(ConfigStore, ADiskWithANewerLoaderShowsDefaultsAndIsReconfigured) {
+    test::MemoryDisk m(4096);
+    PrepareDisk(m);
+    std::vector<std::uint8_t> newer = OldImage(0x0201, 3);
+    newer[0x14] = 2;                                        // version 0.2.2: installed, settings unknown
+    std::memcpy(m.memory.Sector(0), newer.data(), 0x1B8);
+    Editor editor;
+    editor.Read(m.io);
+    EXPECT_TRUE(editor.session.readFromDiskEnabled);
+    EXPECT_EQ(editor.session.loadedVersion, 0);
+    EXPECT_EQ(ItemText(editor.session.image, 1), "* This is OS 1.");
+    ASSERT_TRUE(editor.Write(m.io));
+    EXPECT_EQ(m.reporter.information.back(), "TOLVIN successfully configged!");
+}
+
 TEST(ConfigStore, AnInstallInterruptedAtAnyWriteLeavesTheOldOrTheNewSectorZero) {
     for (std::uint64_t auxLba : {1ull, 100ull}) {
         for (bool shortWrites : {false, true}) {
