@@ -52,12 +52,17 @@ inline constexpr std::uint32_t kImageBytesPerSector = 512;
 // checked and the geometry read at once; every later transfer opens the path,
 // works and closes it again, so no handle stays open between operations. Reads
 // open the file read-only, writes read-write. Transfers past the end of the
-// file or device fail.
+// file or device fail. An image file must hold a whole number of sectors, at
+// least one; anything but a regular file or a block device is refused.
 //   bytesPerSector: sector size for an image file (0 = 512); block devices
 //   report their own.
 // Returns null and fills status on failure.
 std::unique_ptr<SectorDevice> OpenSectorFile(const std::string& path, IoStatus& status,
                                              std::uint32_t bytesPerSector = 0);
+
+// Why an image file of that many bytes is no disk of such sectors: it holds
+// less than one sector, or a part of one at its end.
+std::string ImageSizeProblem(std::uint64_t bytes, std::uint32_t bytesPerSector);
 
 // The system's text for an error code (strerror or FormatMessage).
 std::string SystemErrorText(std::uint32_t code);

@@ -65,7 +65,7 @@ private:
         const std::uint64_t size = std::uint64_t{count} * geometry_.bytesPerSector;
         if (count == 0) return IoStatus::Success();
         if (lba >= geometry_.totalSectors || count > geometry_.totalSectors - lba) return BeyondEnd();
-        FdGuard guard{::open(path_.c_str(), mode | O_CLOEXEC)};
+        FdGuard guard{::open(path_.c_str(), mode | O_CLOEXEC | O_NONBLOCK)};
         if (guard.fd < 0) return ErrnoOpenFailure();
         const std::uint64_t offset = lba * geometry_.bytesPerSector;
         std::uint64_t done = 0;
@@ -91,7 +91,20 @@ private:
 std::unique_ptr<SectorDevice> OpenSectorFile(const std::string& path, IoStatus& status,
                                              std::uint32_t bytesPerSector) {
     static_assert(sizeof(off_t) == 8, "64-bit file offsets are required");
-    FdGuard guard{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    // Anything but a regular file or a block device is refused before it is
+    // opened: opening a FIFO would wait for a writer for ever. O_NONBLOCK
+    // keeps a path swapped in between the two from blocking the open.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0) {
+        status = ErrnoOpenFailure();
+        return nullptr;
+    }
+    if (!S_ISREG(named.st_mode) && !S_ISBLK(named.st_mode)) {
+        status = IoStatus::OpenFailure(ENODEV, S_ISDIR(named.st_mode) ? "it is a directory, not a disk image file"
+                                                                      : "not a disk image file or block device");
+        return nullptr;
+    }
+    FdGuard guard{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (guard.fd < 0) {
         status = ErrnoOpenFailure();
         return nullptr;
@@ -121,6 +134,10 @@ std::unique_ptr<SectorDevice> OpenSectorFile(const std::string& path, IoStatus& 
 #endif
     } else if (!S_ISREG(info.st_mode)) {
         status = IoStatus::Failure(ENODEV, "not a disk image file or block device");
+        return nullptr;
+    }
+    if (S_ISREG(info.st_mode) && (bytes < geometry.bytesPerSector || bytes % geometry.bytesPerSector != 0)) {
+        status = IoStatus::OpenFailure(EINVAL, ImageSizeProblem(bytes, geometry.bytesPerSector));
         return nullptr;
     }
     geometry.totalSectors = bytes / geometry.bytesPerSector;

@@ -104,7 +104,12 @@ std::unique_ptr<SectorDevice> OpenSectorFile(const std::string& path, IoStatus& 
     }
     DiskGeometry geometry{kImageHeads, kImageSectorsPerTrack, bytesPerSector ? bytesPerSector : kImageBytesPerSector,
                           0};
-    geometry.totalSectors = static_cast<std::uint64_t>(size.QuadPart) / geometry.bytesPerSector;
+    const auto bytes = static_cast<std::uint64_t>(size.QuadPart);
+    if (bytes < geometry.bytesPerSector || bytes % geometry.bytesPerSector != 0) {
+        status = IoStatus::OpenFailure(ERROR_INVALID_DATA, ImageSizeProblem(bytes, geometry.bytesPerSector));
+        return nullptr;
+    }
+    geometry.totalSectors = bytes / geometry.bytesPerSector;
     status = IoStatus::Success();
     return std::make_unique<FileSectorDevice>(path, geometry);
 }

@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
+  clang libclang-rt-14-dev
   nasm
   googletest libgtest-dev
   mingw-w64 g++-mingw-w64-i686

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <cstring>
+#include <filesystem>
 
 #include "config/image_install.h"
 #include "tests/support/recording_reporter.h"
@@ -122,23 +127,73 @@ TEST_F(InfoCommand, PlainDiskHasNoLoader) {
 }
 
 TEST_F(InfoCommand, BadInputIsAClearErrorWithExitCodeOne) {
-    test::TempFile empty, shortFile;
+    test::TempFile empty, shortFile, oneShort, oneOver;
     empty.Write({});
     shortFile.Write(std::vector<std::uint8_t>(300, 0));
+    oneShort.Write(std::vector<std::uint8_t>(511, 0));
+    oneOver.Write(std::vector<std::uint8_t>(513, 0));
+    // Without a trailing separator, which would escape the closing quote of a Windows command line.
+    std::filesystem::path temp = std::filesystem::temp_directory_path();
+    if (!temp.has_filename()) temp = temp.parent_path();
+    const std::string directory = temp.string();
     struct Case {
         std::string path;
         const char* message;
     } cases[] = {
-        {empty.path() + ".missing", "cannot open"},
+        {empty.path() + ".missing", nullptr},   // the system's words
         {empty.path(), "less than one 512-byte sector"},
         {shortFile.path(), "less than one 512-byte sector"},
+        {oneShort.path(), "less than one 512-byte sector"},
+        {oneOver.path(), "not a whole number of 512-byte sectors"},
+#ifdef _WIN32
+        {directory, nullptr},
+#else
+        {directory, "directory"},
+#endif
     };
     for (const auto& c : cases) {
-        const auto r = test::RunCli({"info", c.path});
-        EXPECT_EQ(r.exitCode, 1) << c.path << "\n" << r.output;
-        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        for (const char* command : {"info", "partitions", "check", "preview"}) {
+            std::vector<std::string> args = {command, c.path};
+            if (std::string(command) == "preview") args.push_back(empty.path() + ".png");
+            const auto r = test::RunCli(args);
+            EXPECT_EQ(r.exitCode, 1) << command << " " << c.path << "\n" << r.output;
+            EXPECT_EQ(r.output.rfind("tolvin: ", 0), 0u) << command << " " << r.output;
+            if (c.message) {
+                EXPECT_NE(r.output.find(c.message), std::string::npos) << command << " " << r.output;
+            }
+        }
     }
     EXPECT_EQ(test::RunCli({"info"}).exitCode, 2);
+}
+
+#ifndef _WIN32
+TEST_F(InfoCommand, AFifoIsRefusedWithoutWaitingForAWriter) {
+    test::TempFile fifo;
+    ASSERT_EQ(::mkfifo(fifo.path().c_str(), 0600), 0);
+    for (const char* command : {"info", "partitions"}) {
+        const auto r = test::RunCli({command, fifo.path()});
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find("not a disk image file or block device"), std::string::npos) << r.output;
+    }
+}
+#endif
+
+TEST_F(InfoCommand, PathsWithSpacesAndNonAsciiCharactersWork) {
+#ifdef _WIN32
+    // The Windows program takes paths in the ANSI code page, like every text it handles.
+    const std::string dir = (std::filesystem::temp_directory_path() / "tolvin disk").string();
+    const std::string name = "my disk.img";
+#else
+    const std::string dir = (std::filesystem::temp_directory_path() / "tolvin disk ä 数据").string();
+    const std::string name = "my disk é.img";
+#endif
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "/" + name;
+    std::filesystem::copy_file(test::FixturePath("base-mbr.img"), path, std::filesystem::copy_options::overwrite_existing);
+    const auto r = test::RunCli({"info", path});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find(name + ": "), std::string::npos) << r.output;
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
