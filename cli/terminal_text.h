@@ -13,7 +13,13 @@ namespace tolvin::cli {
 // valid UTF-8 text passes unchanged.
 std::string TerminalSafe(std::string_view text);
 
-// printf into a string, for lines that PrintLine then shows safely.
-std::string Format(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
+// printf into a string, for lines that PrintLine then shows safely. (mingw's
+// printf is the C99 one here, so its formats are checked as GNU's.)
+#ifdef __MINGW32__
+#define TOLVIN_PRINTF_FORMAT gnu_printf
+#else
+#define TOLVIN_PRINTF_FORMAT printf
+#endif
+std::string Format(const char* format, ...) __attribute__((format(TOLVIN_PRINTF_FORMAT, 1, 2)));
 
 }  // namespace tolvin::cli
