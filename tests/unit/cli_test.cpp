@@ -15,6 +15,15 @@
 namespace tolvin {
 namespace {
 
+// The first size bytes of a fixture image (fewer when it is shorter).
+std::vector<std::uint8_t> FixtureHead(const std::string& name, std::size_t size) {
+    std::ifstream fixture(test::FixturePath(name), std::ios::binary);
+    std::vector<std::uint8_t> bytes(size);
+    fixture.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<std::size_t>(fixture.gcount()));
+    return bytes;
+}
+
 class Cli : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NE(test::CliPath(), nullptr) << "TOLVIN_CLI is not set"; }
@@ -147,10 +156,8 @@ TEST_F(Cli, DiskTextsReachTheTerminalEscaped) {
 // directory) written in a code page; the disk cut to that partition's first
 // sectors.
 TEST_F(Cli, FatLabelsInACodePageAreConverted) {
-    std::ifstream fixture(test::FixturePath("parts-primary.img"), std::ios::binary);
-    std::vector<std::uint8_t> bytes(2 << 20);
-    fixture.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(fixture);
+    std::vector<std::uint8_t> bytes = FixtureHead("parts-primary.img", 2 << 20);
+    ASSERT_EQ(bytes.size(), 2u << 20);
     std::fill(bytes.begin() + 0x1CE, bytes.begin() + 0x1FE, 0);   // only slot 0 stays
     const auto label = std::search(bytes.begin(), bytes.end(), std::begin("F16SMALL"), std::end("F16SMALL") - 1);
     const std::size_t bootLabel = static_cast<std::size_t>(label - bytes.begin());
@@ -182,10 +189,8 @@ TEST_F(Cli, FatLabelsInACodePageAreConverted) {
 // whose boot sector cannot be read is said once, its text and the system's
 // text apart.
 TEST_F(Cli, EachReadFailureIsSaidOnce) {
-    std::ifstream fixture(test::FixturePath("parts-primary.img"), std::ios::binary);
-    std::vector<std::uint8_t> bytes(1 << 20);
-    fixture.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(fixture);
+    const std::vector<std::uint8_t> bytes = FixtureHead("parts-primary.img", 1 << 20);
+    ASSERT_EQ(bytes.size(), 1u << 20);
     disk.Write(bytes);
     const auto result = test::RunCli({"partitions", disk.path()});
     EXPECT_EQ(result.exitCode, 1);
