@@ -1,6 +1,7 @@
 #include "config/json_config.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
@@ -498,7 +499,22 @@ std::string ConfigToJson(const LoaderImage& image) {
     if (!std::equal(shipped.begin(), shipped.end(), digits))
         out["digits"] = CellsJson(image.digits.glyphs.data(), image.digits.glyphs.size(), image.digits.colours.data(),
                                   image.digits.colours.size());
-    return out.dump(2) + "\n";
+    // C1 control characters (U+0080..U+009F) are written as \u escapes too,
+    // so that no text from a disk can drive a terminal the JSON is shown on.
+    const std::string text = out.dump(2);
+    std::string safe;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto next = i + 1 < text.size() ? static_cast<std::uint8_t>(text[i + 1]) : 0;
+        if (static_cast<std::uint8_t>(text[i]) == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(next));
+            safe += escape;
+            ++i;
+        } else {
+            safe += text[i];
+        }
+    }
+    return safe + "\n";
 }
 
 Failure ConfigFromJson(std::string_view text, LoaderImage& image, MenuLookPlan& plan) {

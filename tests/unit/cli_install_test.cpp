@@ -4,10 +4,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "common/le_bytes.h"
 #include "config/loader_image.h"
+#include "graphics/default_pictures.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/temp_file.h"
 #include "tests/support/test_disk.h"
@@ -91,6 +93,19 @@ TEST_F(InstallCommand, ExportThenInstallGivesTheSameDisk) {
                      "successfully configged"));
 }
 
+TEST_F(InstallCommand, SaveWritesNoFileItCannotMake) {
+    test::TempFile saved("tolvin-saved");
+    const auto unwritable = test::RunCli({"save", disk.path(), disk.path() + "/menu.bin"});
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_TRUE(Says(unwritable, "Cannot write the file")) << unwritable.output;
+    WriteText(config, R"({"entries": [{"bootType": "GRUB"}]})");
+    const auto refused = test::RunCli({"save", disk.path(), saved.path(), "--config", config.path()});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(Says(refused, "entries[0].bootType")) << refused.output;
+    EXPECT_FALSE(std::filesystem::exists(saved.path()));
+    EXPECT_EQ(disk.Read(), original);
+}
+
 TEST_F(InstallCommand, DryRunShowsTheWritesAndWritesNothing) {
     WriteText(config, menu);
     const auto dry = test::RunCli({"install", disk.path(), "--config", config.path(), "--dry-run", "--backup",
@@ -139,6 +154,55 @@ TEST_F(InstallCommand, RefusedConfigurationsWriteNothing) {
     EXPECT_EQ(notImage.exitCode, 1);
     EXPECT_TRUE(Says(notImage, "holds no loader configuration")) << notImage.output;
     EXPECT_EQ(disk.Read(), original);
+}
+
+// Pictures named in a configuration are found beside it: a background
+// picture gives the rows its default twin gives, and a picture too small for
+// its place is refused before anything is written.
+TEST_F(InstallCommand, PicturesBesideTheConfiguration) {
+    const std::filesystem::path folder = std::filesystem::path(disk.path() + ".pictures");
+    std::filesystem::create_directories(folder);
+    const auto picture = DefaultPictureBmp(kDefaultPicture2, Language::English);
+    const auto write = [&](const char* name, const std::vector<std::uint8_t>& bytes) {
+        std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                             static_cast<std::streamsize>(bytes.size()));
+    };
+    write("back.bmp", std::vector<std::uint8_t>(picture.begin(), picture.end()));
+    // A 24-bit picture of one pixel.
+    std::vector<std::uint8_t> tiny(58, 0);
+    tiny[0] = 'B';
+    tiny[1] = 'M';
+    PutLe32(&tiny[2], 58);
+    PutLe32(&tiny[10], 54);
+    PutLe32(&tiny[14], 40);
+    PutLe32(&tiny[18], 1);
+    PutLe32(&tiny[22], 1);
+    PutLe16(&tiny[26], 1);
+    PutLe16(&tiny[28], 24);
+    write("tiny.bmp", tiny);
+    const auto install = [&](const std::string& json, const test::TempFile& target) {
+        std::ofstream(folder / "menu.json") << json;
+        return test::RunCli({"install", target.path(), "--config", (folder / "menu.json").string(), "--no-backup"});
+    };
+
+    const auto fromPicture = install(R"({"entries": [{"text": "A"}, {"picture": "back.bmp"}],
+                                         "background": {"picture": "back.bmp"}})", disk);
+    ASSERT_EQ(fromPicture.exitCode, 0) << fromPicture.output;
+    test::TempFile twin;
+    twin.Write(original);
+    ASSERT_EQ(install(R"({"entries": [{"text": "A"}, {"picture": "back.bmp"}], "background": "default 2"})", twin)
+                  .exitCode, 0);
+    EXPECT_EQ(twin.Read(), disk.Read());
+
+    twin.Write(original);
+    for (const char* json : {R"({"entries": [{"picture": "tiny.bmp"}]})",
+                             R"({"entries": [{}], "background": {"picture": "tiny.bmp"}})"}) {
+        const auto refused = install(json, twin);
+        EXPECT_EQ(refused.exitCode, 1) << refused.output;
+        EXPECT_TRUE(Says(refused, "tiny.bmp")) << refused.output;
+        EXPECT_EQ(twin.Read(), original);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(InstallCommand, BackupThenRestoreGivesTheDiskBack) {

@@ -54,6 +54,7 @@ TEST_F(JsonConfig, RoundTripKeepsEveryStoredByte) {
     h.lastSelected = 3;
     SetText(image.items[1], "\x1b[2J\xb2\xe2\xca\xd4");   // control characters and GBK bytes
     SetText(image.items[2], "32 characters fill the field ...");
+    SetText(image.items[3], "csi \xc2\x9b and \xe4\xb8\xad");   // a C1 control and a Chinese character
     image.items[2].colours[5] = 12;
     image.entries[0] = BootEntry{};
     image.entries[0].partitionNumber = kNoPartition;
@@ -76,6 +77,7 @@ TEST_F(JsonConfig, RoundTripKeepsEveryStoredByte) {
 
     const std::string json = ConfigToJson(image);
     EXPECT_NE(json.find("\"textBytes\": \"1b5b324ab2e2cad4\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"text\": \"csi \\u009b and \xe4\xb8\xad\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"hotkey\": \"F1\""), std::string::npos);
     EXPECT_NE(json.find("\"hotkey\": \"0x1234\""), std::string::npos);
     EXPECT_NE(json.find("\"nextDeviceHotkey\": \"Esc\""), std::string::npos);
