@@ -101,14 +101,6 @@ bool SaveBackup(DiskSession& session, const InstallPlan& plan, const std::string
 }
 
 int RunInstall(const CommandLine& line) {
-    if (line.Has(kConfigOption.name) && line.Has("--from")) {
-        PrintError("give either --config or --from");
-        return kExitUsage;
-    }
-    if (line.Has("--backup") && line.Has("--no-backup")) {
-        PrintError("give either --backup or --no-backup");
-        return kExitUsage;
-    }
     const std::string& path = line.operands[0];
     DiskSession session;
     if (const int stop = OpenDiskSession(line, session); stop != kExitOk) return stop;
@@ -147,8 +139,10 @@ const CommandRegistration kInstall{
      {kConfigOption,
       {"--from", "FILE", "the configuration of a saved image file (see save)"},
       {"--dry-run", nullptr, "show what would be written (LBAs, sector counts, contents) and write nothing"},
-      {"--backup", "FILE", "save the sectors to be overwritten in FILE (default: a dated file in the user's "
-                           "state directory, $XDG_STATE_HOME/tolvin or %LOCALAPPDATA%\\tolvin)"},
+      {"--backup", "FILE",
+       "save the sectors to be overwritten in FILE (default: a dated file in the user's state directory, "
+       "$XDG_STATE_HOME/tolvin or %LOCALAPPDATA%\\tolvin)",
+       nullptr, nullptr, "", "--no-backup"},
       {"--no-backup", nullptr, "save no backup"},
       kYesOption, kSectorSizeOption},
      "install the boot manager: with the menu of --config or --from, else the defaults of a first install",

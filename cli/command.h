@@ -28,6 +28,7 @@ struct OptionSpec {
     // Checks a value as the command line gives it; null takes any value.
     bool (*accepts)(const std::string& value) = nullptr;
     const char* allowed = "";          // said when accepts refuses a value
+    const char* excludes = nullptr;    // an option that may not be given with this one
 };
 
 // Options that several commands share.

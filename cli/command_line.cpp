@@ -80,7 +80,16 @@ void CommandLine::Set(std::string option, std::string value) { given_.emplace_ba
 
 std::string UsageLine(const Command& command) {
     std::string line = std::string("tolvin ") + command.name;
-    for (const OptionSpec& option : command.options) line += " [" + OptionUsage(option) + "]";
+    for (std::size_t i = 0; i < command.options.size(); ++i) {
+        const OptionSpec& option = command.options[i];
+        const OptionSpec* other = i + 1 < command.options.size() ? &command.options[i + 1] : nullptr;
+        if (other && option.excludes && std::string_view(option.excludes) == other->name) {
+            line += " [" + OptionUsage(option) + " | " + OptionUsage(*other) + "]";   // one or the other
+            ++i;
+        } else {
+            line += " [" + OptionUsage(option) + "]";
+        }
+    }
     if (*command.operands) line += std::string(" ") + command.operands;
     return line;
 }
@@ -92,8 +101,25 @@ std::string CommandHelp(const Command& command) {
     };
     std::size_t width = 10;
     for (const OptionSpec& option : command.options) width = std::max(width, label(option).size());
+    // Help texts wrapped at 80 columns, continued under their start.
     const auto row = [&](const std::string& name, const std::string& help) {
-        text += "  " + name + std::string(width + 2 - name.size(), ' ') + help + "\n";
+        const std::size_t indent = width + 4;
+        std::string line = "  " + name + std::string(width + 2 - name.size(), ' ');
+        std::size_t at = 0;
+        while (at < help.size()) {
+            std::size_t end = help.find(' ', at);
+            if (end == std::string::npos) end = help.size();
+            const std::string word = help.substr(at, end - at);
+            if (line.size() > indent && line.size() + 1 + word.size() > 80) {
+                text += line + "\n";
+                line = std::string(indent, ' ');
+            } else if (line.size() > indent) {
+                line += ' ';
+            }
+            line += word;
+            at = end + 1;
+        }
+        text += line + "\n";
     };
     for (const OptionSpec& option : command.options) row(label(option), option.help);
     row("-h, --help", "show this help");
@@ -141,6 +167,9 @@ std::optional<CommandLine> ParseCommandLine(const Command& command, const std::v
                               exitCode);
         line.Set(option->name, value);
     }
+    for (const OptionSpec& option : command.options)
+        if (option.excludes && line.Has(option.name) && line.Has(option.excludes))
+            return UsageError(command, std::string("give either ") + option.name + " or " + option.excludes, exitCode);
     if (line.operands.size() < command.minOperands || line.operands.size() > command.maxOperands) {
         const char* problem = line.operands.size() < command.minOperands ? "too few operands" : "too many operands";
         return UsageError(command, problem, exitCode);

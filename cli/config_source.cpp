@@ -53,7 +53,9 @@ int FromJson(const std::string& path, PreviewCanvas& canvas, Reporter& reporter,
 
 }  // namespace
 
-constinit const OptionSpec kConfigOption{"--config", "FILE", "the menu as a JSON configuration (see export)"};
+// (install also takes --from, which --config excludes)
+constinit const OptionSpec kConfigOption{"--config", "FILE", "the menu as a JSON configuration (see export)",
+                                         nullptr, nullptr, "", "--from"};
 
 int BuildConfig(const CommandLine& line, DiskSession& disk, ConfigBase base, ConfigSession& session) {
     PreviewCanvas canvas;
