@@ -61,7 +61,9 @@ int BuildConfig(const CommandLine& line, DiskSession& disk, ConfigBase base, Con
     PreviewCanvas canvas;
     if (!CreatePreviewCanvas(canvas, Language::English, disk.reporter)) return kExitFailure;
     CanvasMenuLook look(canvas, disk.reporter);
-    const std::vector<std::string> lines = ListPartitions(disk.io);
+    // The partition list is read only where defaults may be built from it.
+    const bool needsLines = !line.Has(kConfigOption.name) && !line.Has("--from");
+    const std::vector<std::string> lines = needsLines ? ListPartitions(disk.io) : std::vector<std::string>();
     const LoadContext context{disk.io, lines, look};
     int result = kExitOk;
     if (const auto json = line.Value(kConfigOption.name)) {
@@ -71,7 +73,9 @@ int BuildConfig(const CommandLine& line, DiskSession& disk, ConfigBase base, Con
         std::vector<std::uint8_t> bytes;
         if (!ReadFile(*saved, kImageBufferBytes, bytes)) {
             result = kExitFailure;
-        } else if (const InstalledImage installed = InstalledImageFromBytes(bytes); !installed.layout) {
+        } else if (const InstalledImage installed = InstalledImageFromBytes(bytes);
+                   !installed.layout || HeaderOf(installed.sector0.data(), *installed.layout).itemCount <= 1) {
+            // (an old menu of one row is no configuration the store takes over)
             PrintError(*saved + " holds no loader configuration that can be read");
             result = kExitFailure;
         } else {
@@ -84,6 +88,12 @@ int BuildConfig(const CommandLine& line, DiskSession& disk, ConfigBase base, Con
         BuildDefaultConfig(session, context);
     }
     DestroyPreviewCanvas(canvas);
+    // A disk that could not be read whole (said already) gets nothing written
+    // from what was half read.
+    if (result == kExitOk && disk.reporter.errors()) {
+        PrintError("the disk could not be read whole, so nothing was written");
+        result = kExitFailure;
+    }
     StoreDiskGeometry(session.image.sector0.header, disk.disk);
     session.workingHeader = session.image.sector0.header;
     return result;

@@ -251,6 +251,22 @@ TEST_F(InstallCommand, InstallWhoseBackupCannotBeWrittenWritesNothing) {
     EXPECT_EQ(disk.Read(), original);
 }
 
+TEST_F(InstallCommand, ADiskThatCannotBeReadWholeGetsNothing) {
+    const std::vector<std::uint8_t> cut(original.begin(), original.begin() + 2048 * 512);   // before partition 0
+    disk.Write(cut);
+    for (const std::string command : {"install", "save"}) {
+        test::TempFile saved("tolvin-saved");
+        const auto result = command == "install" ? test::RunCli({"install", disk.path(), "--backup", backup.path()})
+                                                 : test::RunCli({"save", disk.path(), saved.path()});
+        EXPECT_EQ(result.exitCode, 1) << result.output;
+        EXPECT_TRUE(Says(result, "Error read sector 2048: ")) << result.output;
+        EXPECT_TRUE(Says(result, "nothing was written")) << result.output;
+        EXPECT_FALSE(std::filesystem::exists(saved.path()));
+    }
+    EXPECT_EQ(disk.Read(), cut);
+    EXPECT_FALSE(std::filesystem::exists(backup.path()));
+}
+
 #ifndef _WIN32
 TEST_F(InstallCommand, BackupGoesToTheStateDirectoryByDefault) {
     const std::filesystem::path state = std::filesystem::path(disk.path() + ".state");
