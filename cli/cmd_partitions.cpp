@@ -39,20 +39,13 @@ bool IsFat(FsKind kind) { return kind == kFsFat12 || kind == kFsFat16 || kind ==
 
 int RunPartitions(const CommandLine& line) {
     std::unique_ptr<CodepageConverter> codepage;
-    if (const auto number = line.Value(kCodepageOption.name)) {
-        codepage = OpenCodepage(static_cast<unsigned>(std::stoul(*number)));
-        if (!codepage) {
-            PrintError("code page " + *number + " is not known to this system");
-            return kExitUsage;
-        }
-    }
+    if (!OpenCodepageOption(line, codepage)) return kExitUsage;
     DiskSession session;
     if (const int stop = OpenDiskSession(line, session); stop != kExitOk) return stop;
     PartitionWalkResult walk = WalkPartitions(session.io);
     for (auto& record : walk.records) {
         // A FAT label that is no text of the code page keeps its bytes (shown escaped).
-        if (codepage && IsFat(record.kind))
-            if (auto text = codepage->ToUtf8(record.label)) record.label = std::move(*text);
+        if (IsFat(record.kind)) record.label = ConvertedText(codepage.get(), record.label);
         PrintLine(PartitionLine(record, session.disk.bytesPerSector));
     }
     std::fflush(stdout);

@@ -2,8 +2,10 @@
 // words: its settings and every entry.
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "cli/codepage.h"
 #include "cli/command.h"
 #include "cli/image_source.h"
 #include "cli/terminal_text.h"
@@ -71,10 +73,10 @@ void PrintSettings(const LoaderHeader& h) {
                      static_cast<unsigned>(h.bytesPerSector.get()), static_cast<unsigned>(h.sectorsPerRead.get())));
 }
 
-void PrintEntry(const LoaderImage& image, unsigned i) {
+void PrintEntry(const LoaderImage& image, unsigned i, CodepageConverter* codepage) {
     const BootEntry& e = image.entries[i - 1];
     const MenuItemRecord& item = image.items[i - 1];
-    PrintLine(Format("  %u. \"%s\" (%s), hotkey %s", i, StoredItemText(item).c_str(),
+    PrintLine(Format("  %u. \"%s\" (%s), hotkey %s", i, ConvertedText(codepage, StoredItemText(item)).c_str(),
                      ColourName(item.colours[kItemCells]).c_str(), HotkeyText(e.hotkey).c_str()));
     const std::string where = PartitionText(e.partitionNumber);
     const std::string type = BootTypeName(e.bootType);
@@ -103,6 +105,8 @@ void PrintEntry(const LoaderImage& image, unsigned i) {
 
 int RunShow(const CommandLine& line) {
     const std::string& path = line.operands[0];
+    std::unique_ptr<CodepageConverter> codepage;
+    if (!OpenCodepageOption(line, codepage)) return kExitUsage;
     static LoaderImage image;
     std::uint16_t version = 0;
     if (!ReadMenuAt(path, line.SectorSize(), image, &version)) return kExitFailure;
@@ -111,13 +115,17 @@ int RunShow(const CommandLine& line) {
     PrintSettings(h);
     PrintLine("entries:");
     const unsigned rows = MenuItemCount(h);
-    for (unsigned i = 1; i < rows; ++i) PrintEntry(image, i);
+    for (unsigned i = 1; i < rows; ++i) PrintEntry(image, i, codepage.get());
     PrintLine(Format("  %u. next-device row, hotkey %s", rows, HotkeyText(image.entries[rows - 1].hotkey).c_str()));
     return kExitOk;
 }
 
-const CommandRegistration kShow{{"show", "DISK|FILE", 1, 1, {kSectorSizeOption},
-                                 "show the installed menu in words: its settings and every entry", &RunShow}};
+const CommandRegistration kShow{
+    {"show", "DISK|FILE", 1, 1,
+     {kSectorSizeOption,
+      {"--codepage", "N", "the code page the item texts are written in (936 for a menu made by the Chinese "
+                          "Windows program, ...)", nullptr, kCodepageOption.accepts, kCodepageOption.allowed}},
+     "show the installed menu in words: its settings and every entry", &RunShow}};
 
 }  // namespace
 

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "cli/command.h"
+
 namespace tolvin::cli {
 
 class CodepageConverter {
@@ -18,5 +20,13 @@ public:
 // A converter from the code page, or null when this system does not know it.
 // Linux: the C library's iconv ("CP<N>"); Windows: MultiByteToWideChar.
 std::unique_ptr<CodepageConverter> OpenCodepage(unsigned codepage);
+
+// The converter of the command line's --codepage, or null without one.
+// False (said why) when the system does not know the code page given.
+bool OpenCodepageOption(const CommandLine& line, std::unique_ptr<CodepageConverter>& converter);
+
+// The text converted when there is a converter and the text is one of its
+// code page; else the text as it is.
+std::string ConvertedText(CodepageConverter* converter, const std::string& text);
 
 }  // namespace tolvin::cli

@@ -132,7 +132,7 @@ TEST_F(Cli, ExportWritesTheJsonToAFileOrTheOutput) {
 // Texts from a disk hold any bytes: control characters and bytes that are
 // no UTF-8 are shown as \xNN, and no line is split or coloured by them.
 TEST_F(Cli, DiskTextsReachTheTerminalEscaped) {
-    InstallMenu({"\x1b[2Jclear", "caf\xc3\xa9 \xff\xfe"});
+    InstallMenu({"\x1b[2Jclear", "caf\xc3\xa9 \xff\xfe", "\xb2\xe2\xca\xd4"});   // the last in code page 936
     std::strcpy(image.entries[0].fileName.data(), "A\nB\x9b");
     image.entries[0].source = kSourceFile;
     Place();
@@ -147,6 +147,10 @@ TEST_F(Cli, DiskTextsReachTheTerminalEscaped) {
             EXPECT_NE(result.output.find("\"caf\xc3\xa9 \\xff\\xfe\""), std::string::npos) << result.output;
         }
     }
+    const auto chinese = test::RunCli({"show", "--codepage", "936", disk.path()});
+    EXPECT_NE(chinese.output.find("  3. \"\xe6\xb5\x8b\xe8\xaf\x95\""), std::string::npos) << chinese.output;
+    EXPECT_NE(chinese.output.find("\"caf\xc3\xa9 \\xff\\xfe\""), std::string::npos) << chinese.output;   // no GBK: kept
+    EXPECT_NE(test::RunCli({"show", disk.path()}).output.find("  3. \"\\xb2\\xe2\\xca\\xd4\""), std::string::npos);
     const auto missing = test::RunCli({"show", disk.path() + "\x1b[31m"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.output.find('\x1b'), std::string::npos) << missing.output;
