@@ -19,6 +19,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     PreloadTexts();
     std::vector<std::string> imageFiles(__argv + 1, __argv + __argc);
     MainWindow mainWindow(std::move(imageFiles));
-    mainWindow.Run(TheProcess().instance, IDD_MAIN, nullptr);
+    if (mainWindow.Run(TheProcess().instance, IDD_MAIN, nullptr) == -1) ShowSystemError(GetLastError(), nullptr);
     ExitProcess(0);
 }

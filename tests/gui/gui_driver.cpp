@@ -295,6 +295,46 @@ bool Contains(const std::vector<std::wstring>& texts, const std::wstring& text) 
 
 // --- the scenarios ---------------------------------------------------------
 
+// The string table block that holds id in one language: 16 counted UTF-16 strings.
+std::wstring StringResource(HMODULE module, int id, LANGID language) {
+    HRSRC block = FindResourceExW(module, MAKEINTRESOURCEW(6) /* RT_STRING */, MAKEINTRESOURCEW(id / 16 + 1), language);
+    if (!block) return L"<no block>";
+    const auto* text = static_cast<const WCHAR*>(LockResource(LoadResource(module, block)));
+    for (int i = 0; i < id % 16; ++i) text += 1 + *text;
+    return std::wstring(text + 1, *text);
+}
+
+// Every row of the text table is in both string tables of the program, lists
+// with the NULs between their items; and LoadStringA gives the program's
+// interface language in its ANSI code page.
+void StringTablesMatchTheTextRows(const std::string& exe, Language language) {
+    HMODULE module = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) {
+        Check(false, "the program's resources can be read");
+        return;
+    }
+    std::string wrong;
+    const auto compare = [&](const tolvin::TextRow& row, std::string_view text, LANGID id, const char* name) {
+        if (StringResource(module, row.id, id) == Wide(std::string(text))) return;
+        char entry[32];
+        std::snprintf(entry, sizeof entry, " %d/%s", row.id, name);
+        wrong += entry;
+    };
+    for (const tolvin::TextRow& row : tolvin::TextRows()) {
+        compare(row, row.english, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), "1033");
+        compare(row, row.chinese, MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), "2052");
+    }
+    Check(wrong.empty(), "the string tables hold every text row in both languages", wrong);
+
+    char ansi[256] = {};
+    LoadStringA(module, tolvin::kTextCannotOpenDisk, ansi, sizeof ansi);
+    wchar_t back[256] = {};
+    MultiByteToWideChar(CP_ACP, 0, ansi, -1, back, 256);
+    Check(back == Expected(tolvin::kTextCannotOpenDisk, language),
+          "LoadStringA gives the interface language in the ANSI code page " + std::to_string(GetACP()), Utf8(back));
+    FreeLibrary(module);
+}
+
 void ImagesListedCheckedAndRebuilt(const std::string& exe, const Bytes& mbr, const std::string& dir,
                                    const std::string& shot) {
     const std::vector<Image> images = Images();
@@ -410,6 +450,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     CreateDirectoryA(dir.c_str(), nullptr);
+    StringTablesMatchTheTextRows(exe, language == "chinese" ? Language::SimplifiedChinese : Language::English);
     if (language == "chinese") {
         ChineseTexts(exe, dir, shot);
         EmptyListReportsTheOpenFailure(exe, Language::SimplifiedChinese);

@@ -29,7 +29,7 @@ else
   locale=(LANG=C.UTF-8 LC_ALL=C.UTF-8)
 fi
 
-env "${locale[@]}" bash "$root/scripts/wine-run.sh" "$prefix" explorer "/desktop=tolvin-$language,1024x768" \
+env "${locale[@]}" FONTCONFIG_FILE="$root/scripts/wine-fonts.conf" bash "$root/scripts/wine-run.sh" "$prefix" explorer "/desktop=tolvin-$language,1024x768" \
   "$winbuild/tests/gui/tolvin_gui_driver.exe" \
   "$(to_windows "$winbuild/win32/TOLVIN.exe")" "$(to_windows "$winbuild/boot/mbr.bin")" \
   "$(to_windows "$work")" "$language" "$(to_windows "$work/main.bmp")" >"$work/driver.log" 2>&1 &
