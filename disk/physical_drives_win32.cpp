@@ -11,19 +11,13 @@
 #include "disk/disk_text.h"
 #include "disk/drive_geometry_win32.h"
 #include "disk/drive_letters.h"
+#include "disk/handle_guard_win32.h"
 
 namespace tolvin {
 
 namespace {
 
 constexpr std::uint32_t kFallbackDiskCount = 8;
-
-struct HandleCloser {
-    HANDLE handle;
-    ~HandleCloser() {
-        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    }
-};
 
 // Reads a registry value into buffer. Reports which call failed and returns false.
 bool ReadRegistryValue(Reporter& reporter, Language language, HKEY root, const char* subKey, const char* name,
@@ -49,7 +43,7 @@ DriveNumber QueryDriveLetter(char letter) {
     const UINT type = GetDriveTypeA(root);
     if (type == DRIVE_REMOTE || type == DRIVE_CDROM || type == DRIVE_RAMDISK) return kNotOnADisk;
     const char volume[] = {'\\', '\\', '.', '\\', letter, ':', '\0'};
-    HandleCloser guard{CreateFileA(volume, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+    HandleGuard guard{CreateFileA(volume, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (guard.handle == INVALID_HANDLE_VALUE) return kNotOnADisk;
     STORAGE_DEVICE_NUMBER number{};
@@ -79,7 +73,7 @@ std::string DescriptorText(const std::vector<unsigned char>& buffer, DWORD retur
 // does not answer the geometry or storage property query.
 bool AddDiskLine(std::uint32_t number, const std::vector<DriveLetter>& letters, std::vector<DiskLine>& lines) {
     const std::string path = PhysicalDrivePath(number);
-    HandleCloser guard{CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    HandleGuard guard{CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                    nullptr, OPEN_EXISTING, 0, nullptr)};
     if (guard.handle == INVALID_HANDLE_VALUE) return false;
     DiskGeometry geometry;

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "disk/drive_geometry_win32.h"
+#include "disk/handle_guard_win32.h"
 #include "disk/sector_device.h"
 
 namespace tolvin {
@@ -28,14 +29,6 @@ IoStatus LastErrorFailure() {
     const DWORD code = GetLastError();
     return IoStatus::Failure(code, SystemErrorText(code));
 }
-
-// Closes the handle when the scope ends.
-struct HandleGuard {
-    HANDLE handle;
-    ~HandleGuard() {
-        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    }
-};
 
 IoStatus LastErrorOpenFailure() {
     IoStatus status = LastErrorFailure();

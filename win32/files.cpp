@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "disk/handle_guard_win32.h"
 #include "win32/shell.h"
 
 namespace tolvin::win32 {
@@ -29,16 +30,9 @@ OPENFILENAMEA FileDialogRequest(const char* filter, const char* defaultExtension
     return request;
 }
 
-struct FileHandle {
-    HANDLE handle;
-    ~FileHandle() {
-        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    }
-};
-
 // Writes all bytes to a new file at path and flushes them to the disk.
 bool WriteNewFile(const char* path, const void* bytes, std::uint32_t size) {
-    FileHandle file{CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    HandleGuard file{CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (file.handle == INVALID_HANDLE_VALUE) return false;
     std::uint32_t done = 0;
     while (done < size) {
@@ -65,7 +59,7 @@ bool AskSaveFileName(const char* filter, const char* defaultExtension, char* pat
 }
 
 bool ReadWholeFile(const char* name, void* buffer, std::uint32_t capacity, std::uint32_t* size) {
-    FileHandle file{
+    HandleGuard file{
         CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (file.handle == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER length;

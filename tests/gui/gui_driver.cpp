@@ -393,10 +393,21 @@ void ImagesListedCheckedAndRebuilt(const std::string& exe, const Bytes& mbr, con
     Check(programWritten, "bytes 0..439 are those of resource 902");
     Check(tableKept && restKept, "disk signature, table, boot signature and the other sectors kept");
 
-    app.Pick(1);
+    app.Pick(0);
     app.Press(IDB_MAIN_REFRESH);
     WaitFor([&] { return app.Selected() == 3; });
-    Check(app.Lines() == expectedLines && app.Selected() == 3, "the image files stay across Refresh, last line selected");
+    bool same = false;
+    Check(app.Lines() == expectedLines && app.Selected() == 3 && !app.ButtonsEnabled(same) && same,
+          "the image files stay across Refresh; the last line is selected and checked again");
+
+    // A disk arriving rebuilds the list while the main window is active; other device news do not.
+    app.Pick(0);
+    SendMessageTimeoutW(app.main(), WM_DEVICECHANGE, 0x0007 /* DBT_DEVNODES_CHANGED */, 0, SMTO_ABORTIFHUNG, 30000,
+                        nullptr);
+    Check(app.Selected() == 0, "other device news leave the list alone");
+    SendMessageTimeoutW(app.main(), WM_DEVICECHANGE, 0x8000 /* DBT_DEVICEARRIVAL */, 0, SMTO_ABORTIFHUNG, 30000,
+                        nullptr);
+    Check(app.Selected() == 3 && !app.ButtonsEnabled(same) && same, "a device arrival rebuilds the list");
     Check(app.Exit() == 0, "E&xit ends the program with code 0");
 }
 
