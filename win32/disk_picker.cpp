@@ -22,7 +22,8 @@ void DiskPicker::RefreshDiskList(Reporter& reporter, Language language) {
 
 DiskPicker::Selection DiskPicker::SelectTargetDisk(DiskIo& io) const {
     const LRESULT index = SendMessageA(list_, CB_GETCURSEL, 0, 0);
-    const LRESULT number = index == CB_ERR ? CB_ERR : SendMessageA(list_, CB_GETITEMDATA, static_cast<WPARAM>(index), 0);
+    const LRESULT number =
+        index == CB_ERR ? CB_ERR : SendMessageA(list_, CB_GETITEMDATA, static_cast<WPARAM>(index), 0);
     const auto line = std::find_if(lines_.begin(), lines_.end(), [number](const DiskLine& l) {
         return number != CB_ERR && l.number == static_cast<std::uint32_t>(number);
     });

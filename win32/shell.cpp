@@ -63,7 +63,8 @@ std::string AnsiFromUtf8(const std::string& text) {
 }
 
 void PreloadTexts() {
-    for (int i = 0; i < kTextSlots; ++i) LoadStringA(TheProcess().instance, kFirstMessageText + i, preloaded[i], kTextSlotBytes);
+    for (int i = 0; i < kTextSlots; ++i)
+        LoadStringA(TheProcess().instance, kFirstMessageText + i, preloaded[i], kTextSlotBytes);
 }
 
 const char* PreloadedText(int id) {

@@ -34,7 +34,8 @@ std::wstring Wide(const std::string& utf8) {
 }
 
 std::string Utf8(const std::wstring& wide) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    const int n =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
     return out;
@@ -195,7 +196,9 @@ public:
                             reinterpret_cast<LPARAM>(item(IDC_MAIN_DISKS)), SMTO_ABORTIFHUNG, 30000, nullptr);
     }
     // A button press that may open a modal box: posted, so that the driver stays free.
-    void Press(int id) const { PostMessageW(main_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(item(id))); }
+    void Press(int id) const {
+        PostMessageW(main_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(item(id)));
+    }
     bool ButtonsEnabled(bool& same) const {
         const bool config = IsWindowEnabled(item(IDB_MAIN_CONFIG)) != 0;
         const bool rebuild = IsWindowEnabled(item(IDB_MAIN_REBUILD)) != 0;
@@ -386,12 +389,11 @@ void ImagesListedCheckedAndRebuilt(const std::string& exe, const Bytes& mbr, con
           "OK rebuilds and says so (caption ^_^)");
     if (success) app.Answer(success, IDOK);
     const Bytes after = ReadFileBytes(good, 4096 * 512);
-    bool programWritten = after.size() == before.size() && std::equal(mbr.begin(), mbr.begin() + 440, after.begin());
-    bool tableKept = after.size() == before.size() && std::equal(before.begin() + 440, before.begin() + 512,
-                                                                 after.begin() + 440);
-    bool restKept = after.size() == before.size() && std::equal(before.begin() + 512, before.end(), after.begin() + 512);
-    Check(programWritten, "bytes 0..439 are those of resource 902");
-    Check(tableKept && restKept, "disk signature, table, boot signature and the other sectors kept");
+    const bool sameSize = after.size() == before.size();
+    Check(sameSize && std::equal(mbr.begin(), mbr.begin() + 440, after.begin()),
+          "bytes 0..439 are those of resource 902");
+    Check(sameSize && std::equal(before.begin() + 440, before.end(), after.begin() + 440),
+          "disk signature, table, boot signature and the other sectors kept");
 
     app.Pick(0);
     app.Press(IDB_MAIN_REFRESH);
