@@ -18,6 +18,8 @@
 
 #include "app/texts.h"
 #include "win32/resource_ids.h"
+#include "win32/resources.h"
+#include "win32/shell.h"
 
 namespace {
 
@@ -335,6 +337,30 @@ void StringTablesMatchTheTextRows(const std::string& exe, Language language) {
     MultiByteToWideChar(CP_ACP, 0, ansi, -1, back, 256);
     Check(back == Expected(tolvin::kTextCannotOpenDisk, language),
           "LoadStringA gives the interface language in the ANSI code page " + std::to_string(GetACP()), Utf8(back));
+
+    // The program's own list filler over its string table, in a combo box made here.
+    tolvin::win32::TheProcess().instance = module;
+    HWND parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND combo = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 100, 100, parent,
+                                 reinterpret_cast<HMENU>(2040), nullptr, nullptr);
+    const std::vector<std::string> colours = tolvin::TextList(tolvin::kTextColourList, language);
+    for (const unsigned max : {8u, 0u}) {
+        SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+        tolvin::win32::FillComboFromStringList(tolvin::kTextColourList, parent, 2040, max);
+        std::vector<std::wstring> items;
+        for (LRESULT i = 0; i < SendMessageW(combo, CB_GETCOUNT, 0, 0); ++i) {
+            wchar_t item[128] = {};
+            SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+            items.push_back(item);
+        }
+        std::vector<std::wstring> expected;
+        for (std::size_t i = 0; i < (max ? max : colours.size()); ++i) expected.push_back(Wide(colours[i]));
+        Check(parent && combo && items == expected,
+              "FillComboFromStringList of the colours with a maximum of " + std::to_string(max),
+              items.empty() ? "" : Utf8(items.front()) + " .. " + Utf8(items.back()));
+    }
+    DestroyWindow(parent);
+    tolvin::win32::TheProcess().instance = nullptr;
     FreeLibrary(module);
 }
 
