@@ -14,9 +14,11 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/texts.h"
+#include "win32/files.h"
 #include "win32/resource_ids.h"
 #include "win32/resources.h"
 #include "win32/shell.h"
@@ -475,6 +477,63 @@ void ChineseTexts(const std::string& exe, const std::string& dir, const std::str
     Check(app.Exit() == 0, "E&xit ends the program with code 0");
 }
 
+BOOL CALLBACK FindEdit(HWND child, LPARAM found) {
+    wchar_t className[32] = {};
+    GetClassNameW(child, className, std::size(className));
+    if (lstrcmpiW(className, L"Edit") != 0 || !IsWindowVisible(child)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = child;
+    return FALSE;
+}
+
+// Runs a file dialog of the program on another thread and answers it as a
+// user would: types name (or cancels when it is empty) and confirms a
+// replacement. Returns what the dialog operation returned.
+bool AnswerFileDialog(bool (*ask)(const char*, const char*, char*, std::uint32_t), const std::string& name,
+                      std::string& chosen) {
+    char path[256];
+    bool result = false;
+    std::thread asking([&] { result = ask("Binary Files (*.BIN)\0*.bin\0", "BIN", path, sizeof path); });
+    const DWORD self = GetCurrentProcessId();
+    HWND dialog = nullptr;
+    WaitFor([&] { return (dialog = FindDialog(self, [](HWND w) { return IsWindowVisible(w) != 0; })); });
+    if (dialog && name.empty()) {
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    } else if (dialog) {
+        HWND edit = nullptr;
+        EnumChildWindows(dialog, FindEdit, reinterpret_cast<LPARAM>(&edit));
+        SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(name).c_str()));
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        // A name that exists is confirmed in a second box, over the first.
+        HWND confirm = nullptr;
+        WaitFor([&] {
+            confirm = FindDialog(self, [&](HWND w) { return w != dialog && IsWindowVisible(w) != 0; });
+            return confirm != nullptr || !IsWindow(dialog) || !IsWindowVisible(dialog);
+        });
+        if (confirm) PostMessageW(confirm, WM_COMMAND, IDYES, 0);
+    }
+    asking.join();
+    chosen = path;
+    return result;
+}
+
+// The save dialog leaves an existing file alone until the new one is written;
+// the open dialog answers only for a file that exists.
+void FileDialogs(const std::string& dir) {
+    const std::string old = dir + "\\old.bin";
+    std::ofstream(old, std::ios::binary) << "old contents";
+    std::string chosen;
+    const bool saved = AnswerFileDialog(tolvin::win32::AskSaveFileName, old, chosen);
+    Check(saved && lstrcmpiA(chosen.c_str(), old.c_str()) == 0 && ReadFileBytes(old, 64).size() == 12,
+          "saving over a file: the name is chosen and the old file is still there", chosen);
+    const char fresh[] = "new";
+    Check(tolvin::win32::WriteWholeFile(chosen.c_str(), fresh, 3) && ReadFileBytes(old, 64).size() == 3,
+          "then the new contents replace it");
+    Check(!AnswerFileDialog(tolvin::win32::AskSaveFileName, "", chosen), "a cancelled save chooses nothing");
+    Check(AnswerFileDialog(tolvin::win32::AskOpenFileName, old, chosen), "opening a file that exists");
+    Check(!AnswerFileDialog(tolvin::win32::AskOpenFileName, dir + "\\none.bin", chosen),
+          "opening a name that does not exist gives nothing");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -495,6 +554,7 @@ int main(int argc, char** argv) {
         EmptyListReportsTheOpenFailure(exe, Language::SimplifiedChinese);
     } else {
         ImagesListedCheckedAndRebuilt(exe, mbr, dir, shot);
+        FileDialogs(dir);
         EmptyListReportsTheOpenFailure(exe, Language::English);
     }
     std::printf("%d passed, %d failed\n", passed, failed);
