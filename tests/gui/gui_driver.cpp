@@ -282,6 +282,32 @@ void Screenshot(const std::string& path) {
 
 std::wstring Expected(int id, Language language) { return Wide(tolvin::MessageText(id, language)); }
 
+struct EdgeCount {
+    int buttons = 0, withEdge = 0;
+};
+
+BOOL CALLBACK CountButtonEdges(HWND child, LPARAM data) {
+    auto& count = *reinterpret_cast<EdgeCount*>(data);
+    wchar_t className[32] = {};
+    GetClassNameW(child, className, std::size(className));
+    if (lstrcmpiW(className, L"Button") == 0) {
+        ++count.buttons;
+        if (GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_STATICEDGE) ++count.withEdge;
+    }
+    return TRUE;
+}
+
+// Whether a visual theme is active, as the program asks it.
+bool ThemeActive() {
+    HMODULE library = LoadLibraryA("UXTHEME.DLL");
+    if (!library) return false;
+    const auto isThemeActive =
+        reinterpret_cast<BOOL(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(library, "IsThemeActive")));
+    const bool active = isThemeActive && isThemeActive() == 1;
+    FreeLibrary(library);
+    return active;
+}
+
 BOOL CALLBACK AddChildText(HWND child, LPARAM texts) {
     reinterpret_cast<std::vector<std::wstring>*>(texts)->push_back(Text(child));
     return TRUE;
@@ -389,6 +415,12 @@ void ImagesListedCheckedAndRebuilt(const std::string& exe, const Bytes& mbr, con
     Check(app.ItemData(0) == 100 && app.ItemData(1) == 101 && app.ItemData(2) == 103 && app.ItemData(3) == 104,
           "item data 100, 101, 103, 104 (by position on the command line)");
     Check(app.Selected() == 3, "the last line is selected after start-up");
+    EdgeCount edges;
+    EnumChildWindows(app.main(), CountButtonEdges, reinterpret_cast<LPARAM>(&edges));
+    const bool themed = ThemeActive();
+    Check(edges.buttons == 6 && edges.withEdge == (themed ? 0 : 6),
+          std::string(themed ? "under a visual theme no button has" : "with the classic look every button has") +
+              " a static edge, group boxes included");
 
     for (int i = static_cast<int>(images.size()) - 1; i >= 0; --i) {
         app.Pick(i);
