@@ -52,11 +52,12 @@ TEST(ImageDiskLines, FilesInOrderNumberedFrom100WithoutTheUnopenable) {
     EXPECT_EQ(FormatImageLine("Z:\\images\\big.img", 2048ull * 1500), "File: big.img (1.5 GB)");
     EXPECT_EQ(FormatImageLine("plain.img", 1), "File: plain.img (0.0 MB)");
 
-    test::TempFile first("first"), second("second");
+    test::TempFile first("first"), second("second"), ragged("ragged");
     first.Write(std::vector<std::uint8_t>(512 * 2048));
-    second.Write(std::vector<std::uint8_t>(512 * 4096 + 100));   // a partial sector does not count
+    second.Write(std::vector<std::uint8_t>(512 * 4096));
+    ragged.Write(std::vector<std::uint8_t>(512 * 4096 + 100));   // not a whole number of sectors: no disk
     const std::vector<DiskLine> lines =
-        ImageDiskLines({first.path(), first.path() + ".missing", second.path()});
+        ImageDiskLines({first.path(), first.path() + ".missing", second.path(), ragged.path()});
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].number, 100u);
     EXPECT_EQ(lines[0].devicePath, first.path());
