@@ -231,11 +231,16 @@ PrintText:
         ret
 
 ; --- WaitKey ---------------------------------------------------------------------------
-; Waits for a key and reads it.  Out: AX = key word (scan code high).
+; Waits for a key, halting between polls, and reads it.
+; Out: AX = key word (scan code high).
 WaitKey:
         mov ah, 0x11
         int 0x16
-        jz WaitKey
+        jnz .read
+        sti                             ; sleep until the next interrupt
+        hlt
+        jmp WaitKey
+.read:
         mov ah, 0x10
         int 0x16
         ret

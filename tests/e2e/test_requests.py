@@ -9,7 +9,7 @@ import sys
 import unittest
 
 import test_damaged
-from bootlib import SHIM_LOG, Machine, Workdir, compose, make_floppy, payload_sector, read_sectors, write_sectors
+from bootlib import BOOT_ERROR, SHIM_LOG, Machine, Workdir, compose, make_floppy, payload_sector, read_sectors, write_sectors
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
 from fileload_check import Ntfs  # noqa: E402
@@ -157,18 +157,23 @@ class UnchangedSectorZeroTest(unittest.TestCase):
             self.assertIn((0x42, 0), calls)            # sector 0 was looked at, then left alone
 
 
-class IdleMenuTest(unittest.TestCase):
-    def test_menu_halts_between_polls(self):
-        # The processor spends the wait in HLT (woken by the timer tick); a busy
-        # poll would never be caught there. The countdown still runs.
+class IdleWaitTest(unittest.TestCase):
+    def test_waits_for_a_key_halt_between_polls(self):
+        # The menu's wait and the wait after a boot error spend their time in
+        # HLT (woken by the timer tick); a busy poll is never caught there. The
+        # countdown still runs.
         with Workdir() as w:
             disk = w.copy_fixture("boot-blank.img")
-            compose(disk, "itemCount=2", "autoBoot=1", "timeoutTicks=1000", "defaultEntry=1")
+            compose(disk, "itemCount=2", "autoBoot=1", "timeoutTicks=1000", "defaultEntry=1", "entry1.source=2",
+                    "entry1.sectorCount=0")
             with Machine(w, disk) as m:
                 m.wait_menu()
                 ticks = int.from_bytes(m.memory(0x628, 2), "little")
-                self.assertTrue(any(m.halted() for _ in range(50)))
+                self.assertTrue(any(m.halted() for _ in range(50)), "the menu polls without a pause")
                 m.wait_for(lambda: int.from_bytes(m.memory(0x628, 2), "little") < ticks, what="the countdown")
+                m.send_key("ret")
+                m.wait_text(BOOT_ERROR)
+                self.assertTrue(any(m.halted() for _ in range(50)), "the boot error's wait polls without a pause")
 
 
 if __name__ == "__main__":
