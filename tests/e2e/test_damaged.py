@@ -204,25 +204,21 @@ class FatDamageTest(DamageCase):
                 FatOnDisk(disk, partition).write(0x0D, bytes([value]))
                 self.boot_fails(w, disk, file_entry(partition, r"\BOOT\X.BIN"), BOOT_ERROR)
 
-    def test_file_chain_leaving_the_volume(self):
-        # The second cluster of the file points just past the volume's last
-        # cluster (the next partition's sectors): refused before a data read.
-        with Workdir() as w:
-            disk = w.copy_fixture(FILE_DISK)
-            vol = FatOnDisk(disk, FL_FAT32)
-            chain = vol.fat.chain(vol.fat.lookup("BOOT/X.BIN"))
-            vol.set_next(chain[1], vol.limit)
-            _, calls = self.boot_fails(w, disk, file_entry(FL_FAT32, r"\BOOT\X.BIN"), BOOT_ERROR)
-            data = {lba for c in chain for lba in vol.cluster_lbas(c)}
-            self.assertFalse([lba for _, lba in calls if lba in data], "a data sector of the file was read")
-
-    def test_looping_file_chain_costs_no_data_read(self):
-        for loop_to in (0, 5):    # the last cluster back to the first, or into the middle
-            with self.subTest(loop_to=loop_to), Workdir() as w:
+    def test_broken_file_chain_fails_before_a_data_read(self):
+        # The chain is walked before the data is read: a link just past the
+        # volume's last cluster (into the next partition) or one back into the
+        # chain ends the boot without reading a single data sector.
+        cases = [  # damage, (the cluster whose link changes, its new link)
+            ("leaves the volume", lambda chain, vol: (chain[1], vol.limit)),
+            ("back to the first cluster", lambda chain, vol: (chain[-1], chain[0])),
+            ("back into the middle", lambda chain, vol: (chain[-1], chain[5])),
+        ]
+        for damage, link in cases:
+            with self.subTest(damage), Workdir() as w:
                 disk = w.copy_fixture(FILE_DISK)
                 vol = FatOnDisk(disk, FL_FAT32)
                 chain = vol.fat.chain(vol.fat.lookup("BOOT/X.BIN"))
-                vol.set_next(chain[-1], chain[loop_to])
+                vol.set_next(*link(chain, vol))
                 _, calls = self.boot_fails(w, disk, file_entry(FL_FAT32, r"\BOOT\X.BIN"), BOOT_ERROR)
                 data = {lba for c in chain for lba in vol.cluster_lbas(c)}
                 self.assertFalse([lba for _, lba in calls if lba in data], "a data sector of the file was read")
