@@ -300,6 +300,24 @@ class ForeignSectorZeroTest(unittest.TestCase):
                 self.assertNotIn(0x03, [function for function, _ in calls])
                 self.assertEqual(disk_digest(disk), before)
 
+    def test_first_sector_only_without_this_loaders_auxiliary_part(self):
+        # On a disk whose auxLba holds something else, the start ends with the
+        # boot error instead of running those sectors as the loader's code.
+        with Workdir() as w:
+            disk = w.copy_fixture("boot-blank.img")
+            image = w.file("image.bin")
+            compose(disk, "itemCount=2", "autoBoot=1", "timeoutTicks=0", "defaultEntry=255", file=image)
+            with open(image, "rb") as f:
+                first_sector = f.read(512)
+            aux_lba = struct.unpack_from("<Q", first_sector, 0x1B)[0]
+            write_sectors(disk, aux_lba, bytes(30 * 512))
+            before = disk_digest(disk)
+            floppy = make_floppy(w.file("floppy.img"), SHIM_LOAD_FILE, first_sector)
+            with Machine(w, disk, floppy=floppy) as m:
+                m.wait_text(BOOT_ERROR)
+                self.assertFalse(m.menu_hooked())
+            self.assertEqual(disk_digest(disk), before)
+
 
 if __name__ == "__main__":
     unittest.main()
