@@ -24,7 +24,10 @@ from bootlib import _payload_line, parse_payload
 
 BOCHS_BIOS = "/usr/share/bochs/BIOS-bochs-latest"
 VGA_BIOS = "/usr/share/vgabios/vgabios.bin"
-KEYBOARD_HEAD, KEYBOARD_TAIL, KEYBOARD_START, KEYBOARD_END = 0x41A, 0x41C, 0x41E, 0x43E
+BIOS_DATA = 0x400
+# The BIOS keyboard buffer: head and tail pointers (linear addresses), and the
+# buffer's first and end offsets as the pointers hold them (from 0040:0000).
+KEYBOARD_HEAD, KEYBOARD_TAIL, KEYBOARD_START, KEYBOARD_END = 0x41A, 0x41C, 0x1E, 0x3E
 INT1C_VECTOR = 0x70
 
 
@@ -103,20 +106,26 @@ class BochsMachine:
         self.wait_for(lambda: prompt in self.output(), f"the debugger's prompt {prompt}", timeout)
 
     def command(self, text):
+        """One debugger command; waits for the next prompt, except after "c",
+        where it waits until the debugger has read the line (its echo) and a
+        moment more: an interrupt that reaches the debugger while it still reads
+        the line throws the line away, and the machine would never run on."""
+        echo = f"<bochs:{self.prompts}> {text}"
         self.process.stdin.write(text.encode() + b"\n")
         self.process.stdin.flush()
         self.prompts += 1
-        if text != "c":
+        if text == "c":
+            self.wait_for(lambda: echo in self.output(), "the debugger to take 'c'")
+            time.sleep(0.1)
+        else:
             self.wait_prompt()
 
     def stop(self):
-        """Breaks into the debugger (the machine stands still until resume). An
-        interrupt that comes while the debugger is still reading "c" is lost,
-        so it is sent again until the prompt shows."""
-        for _ in range(20):
+        """Breaks into the debugger (the machine stands still until resume)."""
+        for _ in range(3):
             self.process.send_signal(signal.SIGINT)
             try:
-                return self.wait_prompt(timeout=0.5)
+                return self.wait_prompt(timeout=5)
             except AssertionError:
                 if self.process.poll() is not None:
                     raise
@@ -137,8 +146,8 @@ class BochsMachine:
 
     def put_key(self, word):
         """Puts a key word (scan code high) into the BIOS keyboard buffer (machine stopped)."""
-        head, tail = (int.from_bytes(self.memory(a, 2), "little") for a in (KEYBOARD_HEAD, KEYBOARD_TAIL))
-        self.command(f"setpmem {tail:#x} 2 {word:#x}")
+        tail = int.from_bytes(self.memory(KEYBOARD_TAIL, 2), "little")
+        self.command(f"setpmem {BIOS_DATA + tail:#x} 2 {word:#x}")
         following = tail + 2 if tail + 2 < KEYBOARD_END else KEYBOARD_START
         self.command(f"setpmem {KEYBOARD_TAIL:#x} 2 {following:#x}")
 

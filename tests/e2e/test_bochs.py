@@ -1,16 +1,21 @@
-"""The hand-over cases on a second BIOS: Bochs with its own BIOS (see bochslib.py).
+"""The hand-over cases, and damaged disks, on a second BIOS: Bochs with its own
+BIOS (see bochslib.py).
 
-Each boot takes the first row at once (autoBoot with a countdown of 0), so no
-key is needed; the machine is read through Bochs' debugger.
+The hand-over boots take the first row at once (autoBoot with a countdown of
+0); the damaged ones get their keys through the BIOS keyboard buffer. The
+machine is read through Bochs' debugger.
 """
 
 import unittest
 
+import test_damaged
 import test_mbr
 from bochslib import BochsMachine, bochs_available, file_report
-from bootlib import BOOT_ERROR, Workdir, compose, install_payload, payload_sector, read_sectors, write_sectors
+from bootlib import (BOOT_ERROR, Workdir, compose, install_payload, payload_sector, read_sectors, set_table_entry,
+                     table_entry, write_sectors)
 
 FAT32_START, FAT16_START = 2048, 94208            # boot-parts.img: partitions 0 and 4 (logical)
+EXTENDED_START = 92160
 KEY_ENTER, KEY_SPACE = 0x1C0D, 0x3920
 
 
@@ -76,22 +81,50 @@ class BochsHandOverTest(unittest.TestCase):
             self.assertEqual((report["id"], report["cs"], report["ip"]), ("ACTIVE", 0, 0x7C00))
             self.assertEqual((report["ds"], report["si"], report["dx"] & 0xFF), (0, 0x07BE, 0x80))
 
-    def test_missing_partition_comes_back_to_the_menu(self):
-        with Workdir() as w:
-            disk = w.copy_fixture("boot-parts.img")
-            compose(disk, "itemCount=2", "autoBoot=0", "defaultEntry=255", "lastSelected=1", "entry1.flags=3",
-                    "entry1.partitionNumber=7")
-            before = read_sectors(disk, 0, 2048)
-            with BochsMachine(w, disk) as m:
-                m.wait_for(lambda: self.hooked(m), "the menu")
-                self.press(m, KEY_ENTER)
-                m.wait_text(BOOT_ERROR)                   # (stops the machine)
-                self.assertFalse(m.menu_hooked())
-                m.resume()
-                self.press(m, KEY_SPACE)
-                m.wait_for(lambda: self.hooked(m), "the menu again")
-                self.assertNotIn("PAYLOAD", m.output())
-            self.assertEqual(read_sectors(disk, 0, 2048), before)
+    def test_damaged_disks_come_back_to_the_menu(self):
+        def looping_chain(disk):
+            second_ebr = EXTENDED_START + table_entry(read_sectors(disk, EXTENDED_START), 1)[2]
+            set_table_entry(disk, second_ebr, 1, type_=0x05, start=second_ebr - EXTENDED_START)
+
+        def file_chain_past_the_volume(disk):
+            vol = test_damaged.FatOnDisk(disk, test_damaged.FL_FAT32)
+            vol.set_next(vol.fat.chain(vol.fat.lookup("BOOT/X.BIN"))[1], vol.limit)
+
+        def looping_directory(disk):
+            vol = test_damaged.FatOnDisk(disk, test_damaged.FL_FAT32)
+            chain = vol.fat.chain(vol.fat.lookup("MANY"))
+            for c in chain:
+                vol.no_end_marks(c)
+            vol.set_next(chain[-1], chain[0])
+
+        cases = [  # fixture, damage, entry 1, message
+            ("boot-parts.img", None, ["entry1.partitionNumber=7"], BOOT_ERROR),
+            ("boot-parts.img", looping_chain, ["entry1.partitionNumber=6"], BOOT_ERROR),
+            ("boot-parts.img", None, ["entry1.partitionNumber=5"], BOOT_ERROR),      # no 0x55AA
+            ("fileload-disk.img", None, test_damaged.file_entry(2, r"\BAD\RUN0.BIN"), BOOT_ERROR),
+            ("fileload-disk.img", file_chain_past_the_volume, test_damaged.file_entry(1, r"\BOOT\X.BIN"),
+             BOOT_ERROR),
+            ("fileload-disk.img", looping_directory, test_damaged.file_entry(1, r"\MANY\NOPE.BIN"),
+             "No such file."),
+        ]
+        for fixture, damage, entry, message in cases:
+            with self.subTest(damage=damage and damage.__name__, entry=entry[0]), Workdir() as w:
+                disk = w.copy_fixture(fixture)
+                if damage:
+                    damage(disk)
+                compose(disk, "itemCount=2", "autoBoot=0", "defaultEntry=255", "lastSelected=1", "entry1.flags=3",
+                        "entry1.hideMask=0x0001", *entry)
+                before = test_damaged.disk_digest(disk)
+                with BochsMachine(w, disk) as m:
+                    m.wait_for(lambda: self.hooked(m), "the menu")
+                    self.press(m, KEY_ENTER)
+                    m.wait_text(message)                  # (stops the machine)
+                    self.assertFalse(m.menu_hooked())
+                    m.resume()
+                    self.press(m, KEY_SPACE)
+                    m.wait_for(lambda: self.hooked(m), "the menu again")
+                    self.assertNotIn("PAYLOAD", m.output())
+                self.assertEqual(test_damaged.disk_digest(disk), before)
 
     @staticmethod
     def hooked(m):
