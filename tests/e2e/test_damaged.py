@@ -185,6 +185,7 @@ class NtfsDamageTest(DamageCase):
     def test_damaged_data_attributes_are_a_boot_error(self):
         cases = [
             r"\BAD\RUN0.BIN",       # a run of length 0: used to count as loaded, with nothing read
+            r"\BAD\RUNLONG.BIN",    # the runs map more clusters than the attribute has
             r"\BAD\RUNPAST.BIN",    # the run's fields reach past the attribute's end
             r"\BAD\ATTRPAST.BIN",   # the attribute reaches past its record
             r"\BAD\WRAP.BIN",       # a resident value whose length wraps
