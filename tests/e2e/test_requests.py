@@ -104,22 +104,24 @@ class FileRequestTest(unittest.TestCase):
 class ChunkTest(unittest.TestCase):
     def test_long_chunks_at_7c00_never_wrap_their_segment(self):
         # 127 sectors from 0000:7C00 end 0x7A00 past the segment's end: each
-        # request gets the normalised address (offset below 16) instead.
-        with Workdir() as w:
-            disk = w.copy_fixture("boot-parts.img")
-            write_sectors(disk, RUN_LBA, payload_sector("LONG"))
-            for i in range(1, 130):
-                write_sectors(disk, RUN_LBA + i, bytes([i & 0xFF]) * 512)
-            compose(disk, "itemCount=2", "autoBoot=1", "timeoutTicks=0", "defaultEntry=1", "sectorsPerRead=127",
-                    "entry1.source=2", "entry1.bootType=0", "entry1.partitionNumber=255", f"entry1.lba={RUN_LBA}",
-                    "entry1.sectorCount=130")
-            with Machine(w, disk, floppy=make_floppy(w.file("shim.img"), SHIM_LOG)) as m:
-                self.assertEqual(m.wait_payload()["id"], "LONG")
-                loaded = m.memory(0x7C00, 130 * 512)
-                reads = [r for r in m.disk_reads() if r[0] >= RUN_LBA]
-            self.assertEqual(reads, [(RUN_LBA, 0x07C0, 0), (RUN_LBA + 127, 0x17A0, 0)])
-            for i in range(1, 130):
-                self.assertEqual(loaded[i * 512:(i + 1) * 512], bytes([i & 0xFF]) * 512, f"sector {i}")
+        # request gets the normalised address (offset below 16) instead. No
+        # request is longer than 127 sectors, whatever sectorsPerRead says.
+        for sectors_per_read in (127, 200):
+            with self.subTest(sectorsPerRead=sectors_per_read), Workdir() as w:
+                disk = w.copy_fixture("boot-parts.img")
+                write_sectors(disk, RUN_LBA, payload_sector("LONG"))
+                for i in range(1, 130):
+                    write_sectors(disk, RUN_LBA + i, bytes([i & 0xFF]) * 512)
+                compose(disk, "itemCount=2", "autoBoot=1", "timeoutTicks=0", "defaultEntry=1",
+                        f"sectorsPerRead={sectors_per_read}", "entry1.source=2", "entry1.bootType=0",
+                        "entry1.partitionNumber=255", f"entry1.lba={RUN_LBA}", "entry1.sectorCount=130")
+                with Machine(w, disk, floppy=make_floppy(w.file("shim.img"), SHIM_LOG)) as m:
+                    self.assertEqual(m.wait_payload()["id"], "LONG")
+                    loaded = m.memory(0x7C00, 130 * 512)
+                    reads = [r for r in m.disk_reads() if r[0] >= RUN_LBA]
+                self.assertEqual(reads, [(RUN_LBA, 0x07C0, 0), (RUN_LBA + 127, 0x17A0, 0)])
+                for i in range(1, 130):
+                    self.assertEqual(loaded[i * 512:(i + 1) * 512], bytes([i & 0xFF]) * 512, f"sector {i}")
 
 
 class UnchangedSectorZeroTest(unittest.TestCase):
