@@ -101,6 +101,27 @@ class FileRequestTest(unittest.TestCase):
             self.check_data_reads(result[2], runs, result)
 
 
+class LargeFileTest(unittest.TestCase):
+    def test_half_a_mebibyte_in_a_dozen_requests(self):
+        # At sectorsPerRead 127, from the choice to the jump: the boot sector,
+        # the directory, the FAT (or the MFT records) and 9 requests of data.
+        cases = [  # partition, tag, most requests
+            (test_damaged.FL_FAT32, "F32BIG", 12),
+            (test_damaged.FL_NTFS, "NTLARGE", 13),
+        ]
+        for partition, tag, most in cases:
+            with self.subTest(tag=tag), Workdir() as w:
+                disk = w.copy_fixture(test_damaged.FILE_DISK)
+                compose(disk, "itemCount=2", "autoBoot=1", "timeoutTicks=0", "defaultEntry=1", "sectorsPerRead=127",
+                        *test_damaged.file_entry(partition, r"\BIG.BIN"))
+                with Machine(w, disk, floppy=make_floppy(w.file("shim.img"), SHIM_LOG)) as m:
+                    match = m.wait_for(lambda: REPORT.search(m.debug_output()), what=f"the payload {tag}")
+                    calls = m.disk_calls()
+                self.assertEqual((match.group(1).rstrip(), match.group(3)), (tag, "OK"))
+                self.assertEqual(calls[:2], [(0x41, None), (0x42, 1)])      # the start-up: services, aux part
+                self.assertLessEqual(len(calls) - 2, most, calls)
+
+
 class ChunkTest(unittest.TestCase):
     def test_long_chunks_at_7c00_never_wrap_their_segment(self):
         # 127 sectors from 0000:7C00 end 0x7A00 past the segment's end: each
