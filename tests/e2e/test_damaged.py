@@ -154,7 +154,7 @@ class PartitionDamageTest(DamageCase):
                 screen, calls = self.boot_fails(w, disk, [f"entry1.partitionNumber={number}"], BOOT_ERROR)
                 self.assertEqual(screen[0].rstrip(), f"Booting from partition {number:02X}")
                 self.assertNotIn((0x42, 0), calls)
-                self.assertLessEqual(len(calls), 3 + 3)       # the extension check, aux part, the chain
+                self.assertLessEqual(len(calls), 2 + 3)       # extension check, aux part, at most 3 EBRs
 
     def test_boot_sector_without_signature(self):
         for number, start in ((5, LINUX_START), (0, FAT32_START)):   # never formatted; signature wiped
