@@ -156,8 +156,9 @@ signature_copied:
         repe cmpsb
         ret
 
-; The auxiliary part cannot be read: say so, wait for a key and let the BIOS
-; boot the next device. Nothing is retried and nothing is written.
+; The auxiliary part cannot be read, or what was read is not this loader's:
+; say so, wait for a key and let the BIOS boot the next device (there is no
+; menu to come back to). Nothing is retried and nothing is written.
 stage_error:
         mov si, BOOT_ERROR_TEXT
         call PrintText
