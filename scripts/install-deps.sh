@@ -14,6 +14,7 @@ packages=(
   dosfstools mtools ntfs-3g fdisk exfatprogs e2fsprogs
   libfreetype-dev fonts-dejavu-core
   python3
+  bochs bochs-term bochsbios vgabios   # the second BIOS of the boot tests (bochs-term: its small display plugin)
 )
 
 missing=()
