@@ -4,7 +4,10 @@
 #include <sstream>
 
 #include "cli/command.h"
-#ifndef _WIN32
+#ifdef _WIN32
+#include "cli/disk_session.h"
+#include "disk/physical_drives.h"
+#else
 #include "disk/sysfs_disks.h"
 #endif
 
@@ -20,8 +23,10 @@ std::string PaddedTo(const std::string& text, std::size_t width) {
 
 int RunDisks(const CommandLine&) {
 #ifdef _WIN32
-    PrintError("listing the physical drives of Windows is not available in this build");
-    return kExitFailure;
+    TerminalReporter reporter{false};
+    for (const auto& disk : ListPhysicalDrives(reporter, Language::English))
+        std::printf("%-20s %s\n", disk.devicePath.c_str(), disk.line.c_str());
+    return kExitOk;
 #else
     std::ifstream mountsFile("/proc/self/mounts");
     std::stringstream mounts;
