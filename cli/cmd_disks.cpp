@@ -15,17 +15,15 @@ namespace tolvin::cli {
 
 namespace {
 
-#ifndef _WIN32
 std::string PaddedTo(const std::string& text, std::size_t width) {
     return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
-#endif
 
 int RunDisks(const CommandLine&) {
 #ifdef _WIN32
     TerminalReporter reporter{false};
     for (const auto& disk : ListPhysicalDrives(reporter, Language::English))
-        std::printf("%-20s %s\n", disk.devicePath.c_str(), disk.line.c_str());
+        PrintLine(PaddedTo(disk.devicePath, 20) + " " + disk.line);
     return kExitOk;
 #else
     std::ifstream mountsFile("/proc/self/mounts");
