@@ -27,11 +27,17 @@ MAX_SECTORS_PER_COMMAND = 127
 MENU_TIMEOUT_TICKS = 1092           # 60 s at 18.2 ticks a second
 BDA_EBDA_SEGMENT = 0x40E
 
-SYSLINUX_METHOD = ("SYSLINUX 6.04 (Debian): boot: prompt (PROMPT 1, TIMEOUT 600); the label is typed, "
-                   "Enter runs 'COM32 chain.c32' with 'APPEND fs file=/NAME', which loads the file to "
-                   "0000:7C00 and jumps there (the documented way to load and jump to a file; the native "
-                   "'BOOT x.bs' does the same through chain.c32's bs= emulation). NTFS: installed with "
-                   "SYSLINUX's extlinux on the mounted volume (its mtools installer 'syslinux' takes FAT only).")
+SYSLINUX_METHOD = """\
+  SYSLINUX 6.04 (Debian's syslinux, syslinux-common, extlinux) waits at its boot: prompt
+  (PROMPT 1, TIMEOUT 600); the label is typed before the choice, Enter is the choice. Two ways
+  to load a file to 0000:7C00 and jump there, both from its documentation:
+    chain.c32  LABEL ..  COM32 chain.c32  APPEND fs file=/NAME  (chain.c32's "load and jump to a
+               file"; loads the module and its libraries libcom32.c32, libutil.c32 first)
+    BOOT       LABEL ..  BOOT /NAME  (the native boot-sector boot; it loads the whole file)
+  SYSLINUX reads its directory and FAT (NTFS: MFT records) while it reads its configuration and
+  keeps them cached, so its commands after the choice can fall below the minimum.
+  FAT32: installed by the mtools installer 'syslinux', which takes FAT only; NTFS: by
+  'extlinux' on the volume mounted with ntfs-3g from a loop device (needs root)."""
 
 
 class Work:
@@ -45,15 +51,21 @@ class Work:
 
 
 class Case:
-    def __init__(self, disk, file_name, loader, sectors_per_read=None):
+    """loader: "tolvin" with sectors_per_read, or "syslinux" with a method
+    (a key of disks.SYSLINUX_METHODS)."""
+
+    def __init__(self, disk, file_name, loader, sectors_per_read=None, method=None):
         self.disk = disk
         self.file_name = file_name
         self.loader = loader
         self.sectors_per_read = sectors_per_read
+        self.method = method
 
     @property
     def loader_name(self):
-        return f"TOLVIN spr={self.sectors_per_read}" if self.loader == "tolvin" else "SYSLINUX"
+        if self.loader == "tolvin":
+            return f"TOLVIN spr={self.sectors_per_read}"
+        return "SYSLINUX " + disks.SYSLINUX_METHODS[self.method]
 
 
 def file_minimum(disk, file_name):
@@ -108,9 +120,11 @@ def measured_boot(case, work, result):
             raise RuntimeError(f"the BIOS put its data area at {ebda:#x}, not {disks.MEMORY_BOUND:#x}: "
                                "the largest file no longer ends at the memory bound")
         if case.loader == "syslinux":
-            m.send_key(*label(case.file_name))
-            time.sleep(0.3)
-        seconds, instructions = measure.mark_choice_and_jump(m, work.file("gdb.sock"), lambda: m.send_key("ret"))
+            measure.tap_keys(m.qmp, *label(case.file_name, case.method))
+            m.wait_text("boot: " + label(case.file_name, case.method))
+            time.sleep(0.2)
+        seconds, instructions = measure.mark_choice_and_jump(m, work.file("gdb.sock"),
+                                                             lambda: measure.tap_keys(m.qmp, "ret"))
         match = m.wait_for(lambda: REPORT.search(m.debug_output()), 60, "the payload's report")
         m.process.wait(timeout=30)
     measured = measure.Measured(measure.parse_trace(work.file("trace.log")), case.disk.file_lbas(case.file_name))
@@ -139,7 +153,7 @@ def menu_cpu(case, work, seconds):
 COLUMNS = [  # heading, width, value of (case, result, minimum)
     ("file system", 11, lambda c, r, mn: c.disk.name),
     ("file", 8, lambda c, r, mn: c.file_name),
-    ("loader", 15, lambda c, r, mn: c.loader_name),
+    ("loader", 17, lambda c, r, mn: c.loader_name),
     ("cmds", 5, lambda c, r, mn: str(r.measured.commands) + ("*" if r.varied else "")),
     ("writes", 6, lambda c, r, mn: str(r.measured.writes)),
     ("data", 5, lambda c, r, mn: str(r.measured.data_commands)),
@@ -185,7 +199,8 @@ Columns (counted from the choice to the jump; {runs} boot(s) per row):
   Minstr    guest instructions executed between the marks (QMP query-replay), millions
   payload   the payload's own verdict: OK when every byte arrived (two-sum checksum), and
             where it was loaded
-SYSLINUX: {SYSLINUX_METHOD}""")
+SYSLINUX:
+{SYSLINUX_METHOD}""")
 
 
 def main():
@@ -217,7 +232,7 @@ def main():
                 continue
             for file_name in FILES:
                 cases = [Case(disk, file_name, "tolvin", n) for n in args.sectors_per_read]
-                cases.append(Case(disk, file_name, "syslinux"))
+                cases += [Case(disk, file_name, "syslinux", method=k) for k in disks.SYSLINUX_METHODS]
                 for case in cases:
                     minimum = file_minimum(disk, file_name)
                     result = Result()
@@ -231,7 +246,7 @@ def main():
                     print(row([f(case, result, minimum) for _, _, f in COLUMNS]), flush=True)
             if not cpu_cases:
                 cpu_cases = [Case(disk, next(iter(FILES)), "tolvin", args.sectors_per_read[0]),
-                             Case(disk, next(iter(FILES)), "syslinux")]
+                             Case(disk, next(iter(FILES)), "syslinux", method="c")]
                 cpu = {}
                 for case in cpu_cases:
                     try:

@@ -47,17 +47,23 @@ FILE_SYSTEMS = {
 }
 
 
+# How SYSLINUX loads a file to 0000:7C00 and jumps there, by the label's prefix:
+# chain.c32's file= option, and the native BOOT (a boot sector image).
+SYSLINUX_METHODS = {"c": "chain.c32", "n": "BOOT"}
+
+
 def syslinux_config(files):
-    """A boot: prompt that waits 60 s; each file has a label (its name in
-    lower case without .BIN) that chain-loads it to 0000:7C00."""
-    lines = ["PROMPT 1", "TIMEOUT 600", "DEFAULT " + label(next(iter(files)))]
+    """A boot: prompt that waits 60 s; each file has a label per method
+    (prefix, then the name in lower case without .BIN)."""
+    lines = ["PROMPT 1", "TIMEOUT 600", "DEFAULT " + label(next(iter(files)), "c")]
     for name in files:
-        lines += [f"LABEL {label(name)}", "  COM32 chain.c32", f"  APPEND fs file=/{name}"]
+        lines += [f"LABEL {label(name, 'c')}", "  COM32 chain.c32", f"  APPEND fs file=/{name}",
+                  f"LABEL {label(name, 'n')}", f"  BOOT /{name}"]
     return "\n".join(lines) + "\n"
 
 
-def label(name):
-    return name.split(".")[0].lower()
+def label(name, method):
+    return method + name.split(".")[0].lower()
 
 
 def run(*cmd, **kw):
@@ -76,7 +82,7 @@ def build_payloads(work):
     for name, size in FILES.items():
         paths[name] = os.path.join(work, name)
         with open(paths[name], "wb") as f:
-            f.write(fileload_payload.build(head, label(name).upper(), size))
+            f.write(fileload_payload.build(head, name.split(".")[0], size))
     return paths
 
 
@@ -93,6 +99,8 @@ def make_fat(fs, args, mib, staging, payloads):
 def make_ntfs(fs, args, mib, staging, payloads):
     """SYSLINUX's mtools installer handles FAT only; its extlinux installer
     handles a mounted NTFS (ntfs-3g) and needs a block device: a loop device."""
+    if os.geteuid() != 0:
+        raise RuntimeError("SYSLINUX's NTFS installer needs a loop device and a mount: run as root")
     with open(fs, "wb") as f:
         f.truncate(mib * 1024 * 1024)
     run("mkntfs", "-q", "-F", "-Q", "-s", str(SECTOR), *args, "-p", str(PART_START), "-H", "255", "-S", "63",

@@ -109,6 +109,16 @@ class GdbStub:
         self.sock.close()
 
 
+def tap_keys(qmp, *qcodes):
+    """Presses and releases each key at once. (QMP send-key spaces its events
+    by timers on the virtual clock, which under -icount can run far slower
+    than the host's, so that a key would reach the machine late.)"""
+    for qcode in qcodes:
+        key = {"type": "qcode", "data": qcode}
+        qmp.execute("input-send-event", events=[{"type": "key", "data": {"down": down, "key": key}}
+                                                for down in (True, False)])
+
+
 def icount(qmp):
     return qmp.execute("query-replay")["icount"]
 
