@@ -26,6 +26,8 @@ import re
 import socket
 import time
 
+from bootlib import connect_unix
+
 TRACE_EVENTS = ("ide_exec_cmd", "ide_sector_read", "ide_sector_write")
 INT09_VECTOR = 0x24
 BDA_TICKS = 0x46C                # BIOS timer ticks, 18.2 a second
@@ -42,17 +44,7 @@ class GdbStub:
     continue, wait for a stop, detach."""
 
     def __init__(self, path, timeout=20):
-        deadline = time.time() + timeout
-        while True:
-            try:
-                self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-                self.sock.connect(path)
-                break
-            except OSError:
-                self.sock.close()
-                if time.time() > deadline:
-                    raise
-                time.sleep(0.02)
+        self.sock = connect_unix(path, timeout)
         self.sock.settimeout(timeout)
         self.buffer = b""
         # QEMU stops the machine when a debugger attaches and says so with a
@@ -97,9 +89,12 @@ class GdbStub:
     def resume(self):
         self._send("c")
 
-    def wait_stop(self, timeout):
+    def wait_stop(self, timeout, what):
         self.sock.settimeout(timeout)
-        reply = self._packet()
+        try:
+            reply = self._packet()
+        except socket.timeout:
+            raise RuntimeError(f"the machine did not reach {what} within {timeout} s") from None
         if not reply.startswith(("T", "S")):
             raise RuntimeError(f"unexpected stop reply {reply!r}")
         return reply
@@ -193,14 +188,14 @@ def mark_choice_and_jump(machine, gdb_path, send_choice, timeout=60):
     gdb.set_breakpoint(keyboard_handler)
     gdb.resume()
     send_choice()
-    gdb.wait_stop(timeout)
+    gdb.wait_stop(timeout, "the keyboard interrupt")
     at_choice = clocks(machine)
     set_trace(machine.qmp, True)
     gdb.set_breakpoint(keyboard_handler, on=False)
     gdb.set_breakpoint(JUMP_ADDRESS)
     while True:
         gdb.resume()
-        gdb.wait_stop(timeout)
+        gdb.wait_stop(timeout, "the payload at 0000:7C00")
         if machine.memory(JUMP_ADDRESS + 2, 4) == PAYLOAD_MAGIC:
             break
     at_jump = clocks(machine)
