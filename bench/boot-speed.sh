@@ -45,9 +45,17 @@ for tool in "${!tools[@]}"; do
   command -v "$tool" >/dev/null 2>&1 || { echo "boot-speed: $tool is still missing" >&2; exit 1; }
 done
 
+quiet() {   # runs a build step, showing its output only when it fails
+  local out
+  if ! out=$("$@" 2>&1); then
+    printf '%s\n' "$out" >&2
+    echo "boot-speed: failed: $*" >&2
+    exit 1
+  fi
+}
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVIN_WERROR=ON >/dev/null
+  quiet cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVIN_WERROR=ON
 fi
-cmake --build "$build" --target tolvin_e2e_compose >/dev/null
+quiet cmake --build "$build" --target tolvin_e2e_compose
 cd "$root/bench"
 exec python3 boot_speed.py "$build/tests/tolvin_e2e_compose" "${args[@]}"
