@@ -260,7 +260,9 @@ def main():
             print(f"\nHost CPU while the menu waits (a 60 s countdown; QEMU's utime+stime from /proc over "
                   f"{args.cpu_seconds:g} s, TCG without -icount, in % of one core):")
             print(f"  TOLVIN {cpu['tolvin']}   SYSLINUX {cpu['syslinux']}")
-        print(f"\n{time.monotonic() - started:.0f} s; QEMU {qemu_version()}")
+        cpu_model = os.environ.get("TOLVIN_E2E_CPU", "486")
+        print(f"\n{time.monotonic() - started:.0f} s; QEMU {qemu_version()}, SeaBIOS, -machine pc -m 32 "
+              f"-cpu {cpu_model}, IDE disk")
         return 1 if failures else 0
     finally:
         shutil.rmtree(work_path, ignore_errors=True)
