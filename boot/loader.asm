@@ -20,10 +20,13 @@
 ; Operation. The BIOS (or a chain loader) leaves sector 0 at 0000:7C00 and
 ; jumps there. The start-up code moves 16 KiB from 0x7C00 to 0x0600 (the image
 ; window: image offset X runs at 0x0600 + X) and continues in the copy. It
-; clamps itemCount, detects the extended disk services, masks the geometry,
-; and reads the 30 auxiliary sectors from auxLba unless signatureCopy shows
-; that the whole image came along. Then MainLoop runs the menu and the boot
-; actions for ever; a successful boot never comes back.
+; clamps itemCount, detects the extended disk services, and reads the 30
+; auxiliary sectors from auxLba unless signatureCopy shows that the whole
+; image came along; sectors read there without signatureCopy are not this
+; loader's and end the start with the boot error. The auxiliary code masks
+; the geometry and keeps a copy of sector 0 as it was started. Then MainLoop
+; runs the menu and the boot actions for ever; a successful boot never
+; comes back.
 ;
 ; Sector numbers are 64 bits wide in the packet; they are added as pairs of
 ; 32-bit halves with carry, so no floating-point unit is needed.
@@ -112,13 +115,7 @@ relocated:                              ; from here on at 0000:0651
 .extensions_known:
         mov [HAS_EXTENSIONS], al
 
-        and word [HDR_HEADS], 0x00FF
-        and word [HDR_SECTORS_PER_TRACK], 0x003F
-
-        mov si, SIGNATURE               ; is the whole image here already?
-        mov di, SIGNATURE_COPY
-        mov cx, SIGNATURE_BYTES
-        repe cmpsb
+        call signature_copied           ; is the whole image here already?
         mov al, 1
         je .image_present
 
@@ -143,13 +140,25 @@ relocated:                              ; from here on at 0000:0651
         mov [PKT_LBA + 4], eax
         call BootReadSectors
         jc stage_error
-        mov al, 0
+        call signature_copied           ; what lies at auxLba must be this loader's
+        jne stage_error                 ; (not so when a saved image's first sector
+        mov al, 0                       ; was chain-loaded onto another disk)
 .image_present:
         mov [IMAGE_IN_MEMORY], al
         jmp AuxStart
 
-; The auxiliary part cannot be read: say so, wait for a key and let the BIOS
-; boot the next device. Nothing is retried and nothing is written.
+; signature_copied: ZF set when signatureCopy (the last 16 bytes of the
+; auxiliary code) equals the signature in sector 0.  Clobbers: CX, SI, DI.
+signature_copied:
+        mov si, SIGNATURE
+        mov di, SIGNATURE_COPY
+        mov cx, SIGNATURE_BYTES
+        repe cmpsb
+        ret
+
+; The auxiliary part cannot be read, or what was read is not this loader's:
+; say so, wait for a key and let the BIOS boot the next device (there is no
+; menu to come back to). Nothing is retried and nothing is written.
 stage_error:
         mov si, BOOT_ERROR_TEXT
         call PrintText
@@ -231,11 +240,16 @@ PrintText:
         ret
 
 ; --- WaitKey ---------------------------------------------------------------------------
-; Waits for a key and reads it.  Out: AX = key word (scan code high).
+; Waits for a key, halting between polls, and reads it.
+; Out: AX = key word (scan code high).
 WaitKey:
         mov ah, 0x11
         int 0x16
-        jz WaitKey
+        jnz .read
+        sti                             ; sleep until the next interrupt
+        hlt
+        jmp WaitKey
+.read:
         mov ah, 0x10
         int 0x16
         ret

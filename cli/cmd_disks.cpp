@@ -5,7 +5,10 @@
 #include <sstream>
 
 #include "cli/command.h"
-#ifndef _WIN32
+#ifdef _WIN32
+#include "cli/disk_session.h"
+#include "disk/physical_drives.h"
+#else
 #include "disk/sysfs_disks.h"
 #endif
 
@@ -19,8 +22,10 @@ int RunDisks(const std::vector<std::string>& args) {
         return kExitUsage;
     }
 #ifdef _WIN32
-    PrintError("listing the physical drives of Windows is not available in this build");
-    return kExitFailure;
+    TerminalReporter reporter{false};
+    for (const auto& disk : ListPhysicalDrives(reporter, Language::English))
+        std::printf("%-20s %s\n", disk.devicePath.c_str(), disk.line.c_str());
+    return kExitOk;
 #else
     std::ifstream mountsFile("/proc/self/mounts");
     std::stringstream mounts;

@@ -124,6 +124,26 @@ void ConvertOldLayout(ConfigSession& session, unsigned minor, unsigned patch,
     session.workingHeader = session.image.sector0.header;
 }
 
+bool AddOs(ConfigSession& session, const EntryControls& shown, MenuLook& look, Language language) {
+    LoaderHeader& h = session.workingHeader;
+    if (h.itemCount >= kMaxItemCount) return false;
+    StoreEntry(session, shown);
+    h.itemCount = static_cast<std::uint8_t>(h.itemCount + 1);
+    const unsigned row = h.itemCount - 1u;
+    session.image.entries[row - 1].source = kSourcePbr;
+    look.RenderItemText(session.image, row, MessageText(kTextNewOs, language), kDefaultItemColour);
+    session.selectedItem = row;
+    return true;
+}
+
+bool DeleteOs(ConfigSession& session) {
+    LoaderHeader& h = session.workingHeader;
+    if (h.itemCount <= kMinItemCount) return false;
+    h.itemCount = static_cast<std::uint8_t>(h.itemCount - 1);
+    if (session.selectedItem >= h.itemCount - 1u) session.selectedItem = h.itemCount - 1u;
+    return true;
+}
+
 void UpperCaseAscii(std::string& text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);

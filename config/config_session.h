@@ -97,6 +97,18 @@ struct HeaderControls {
     int foregroundIndex = -1;
 };
 
+// Adds an OS row below the last one, when the menu has fewer than 9 rows:
+// the controls are stored into the selected entry first (so nothing typed is
+// lost), the new row boots its partition's boot sector, keeps the rest of
+// what the table held in that slot, reads "* This is the new OS." in green
+// and becomes the selected row. False when the menu is full.
+bool AddOs(ConfigSession& session, const EntryControls& shown, MenuLook& look, Language language);
+
+// Removes the last OS row, when the menu has more than one; the selection
+// moves up when it was on a row that no longer exists. The removed entry and
+// record stay in the image past the count. False when only one OS row is left.
+bool DeleteOs(ConfigSession& session);
+
 // The controls' values as they are shown for the session's state (the
 // reverse of the stores): what the dialog and listings show.
 HeaderControls ShowHeaderControls(const ConfigSession& session);

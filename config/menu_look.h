@@ -3,6 +3,9 @@
 // it over the preview canvas (background picture, canvas font).
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "config/loader_image.h"
 
 namespace tolvin {
@@ -15,6 +18,9 @@ public:
     // and colour into its cells. Returns false (reported) when the picture
     // cannot be used; the image keeps what it had then.
     virtual bool ComposeDefaultLook(LoaderImage& image, const LoaderHeader& header) = 0;
+    // Stores text and colour in item i's record and renders the text into
+    // the item's cells.
+    virtual void RenderItemText(LoaderImage& image, unsigned item, const std::string& text, std::uint8_t colour) = 0;
 };
 
 }  // namespace tolvin

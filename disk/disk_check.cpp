@@ -17,7 +17,10 @@ constexpr std::uint8_t kBootInactive = 0x00;
 
 // Sector 0 is read and built in buffers of kMaxMbrSectorBytes; a sector that
 // is larger, or too small to hold a partition table, is refused with a message.
+// With no disk selected there is no size to judge: the read that follows
+// reports the open failure instead.
 bool SectorSizeFits(DiskIo& io) {
+    if (!io.disk.device) return true;
     const std::uint32_t bytes = io.disk.bytesPerSector;
     if (bytes >= kMbrBytes && bytes <= kMaxMbrSectorBytes) return true;
     io.reporter.Error(FormatText(MessageText(kTextSectorSizeRefused, io.language), bytes));

@@ -1,6 +1,8 @@
 #include "disk/disk_list.h"
 
 #include "common/text_helpers.h"
+#include "disk/disk_text.h"
+#include "disk/sector_device.h"
 
 namespace tolvin {
 
@@ -21,6 +23,25 @@ std::string FormatDiskLine(const std::string& bus, const std::string& model, con
     std::string line = bus + ": " + model + " (" + size;
     if (!places.empty()) line += ", " + places;
     return line + ")";
+}
+
+std::string FormatImageLine(const std::string& path, std::uint64_t sectors) {
+    // Either kind of separator: the Windows program is given Windows paths, the tests Unix ones.
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return "File: " + name + " (" + FormatDiskSize(sectors, kImageBytesPerSector, false) + ")";
+}
+
+std::vector<DiskLine> ImageDiskLines(const std::vector<std::string>& paths) {
+    std::vector<DiskLine> lines;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        IoStatus status;
+        const auto device = OpenSectorFile(paths[i], status, kImageBytesPerSector);
+        if (!device) continue;
+        lines.push_back({kFirstImageDiskNumber + static_cast<std::uint32_t>(i), paths[i],
+                         FormatImageLine(paths[i], device->Geometry().totalSectors)});
+    }
+    return lines;
 }
 
 }  // namespace tolvin

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tolvin {
 
@@ -22,5 +23,25 @@ std::string ModelText(const std::string& vendor, const std::string& product);
 // "%s: %s (%s)" when places is empty.
 std::string FormatDiskLine(const std::string& bus, const std::string& model, const std::string& size,
                            const std::string& places);
+
+// One line of the disk list and the disk it stands for.
+struct DiskLine {
+    std::uint32_t number = 0;   // the list item's data
+    std::string devicePath;     // what SelectTargetDisk opens
+    std::string line;
+};
+
+// Image files named on the command line follow the physical disks. They are
+// numbered from here in the order given, so that they never take a physical
+// drive's number; physical drives are listed below this number only.
+inline constexpr std::uint32_t kFirstImageDiskNumber = 100;
+
+// "File: NAME (SIZE)": the base name of path and the plain size of that many
+// 512-byte sectors.
+std::string FormatImageLine(const std::string& path, std::uint64_t sectors);
+
+// The lines of the image files in paths, numbered kFirstImageDiskNumber plus
+// their position; a file that cannot be opened gets no line.
+std::vector<DiskLine> ImageDiskLines(const std::vector<std::string>& paths);
 
 }  // namespace tolvin

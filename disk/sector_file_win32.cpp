@@ -1,17 +1,26 @@
-// Sector access to image files through the Win32 file API, with 64-bit
-// positioning. Physical drives come with their own backend.
+// Sector access to image files and physical drives ("\\.\PhysicalDriveN")
+// through the Win32 file API, with 64-bit positioning. A file's size gives
+// its sector count; a drive answers the geometry controls.
 #include <windows.h>
 
+#include <iterator>
+
+#include "disk/drive_geometry_win32.h"
+#include "disk/handle_guard_win32.h"
 #include "disk/sector_device.h"
 
 namespace tolvin {
 
+// UTF-8, like every other text of the core: the front ends convert at their edge.
 std::string SystemErrorText(std::uint32_t code) {
-    char text[512] = {};
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                                        text, sizeof text, nullptr);
+    wchar_t wide[512] = {};
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                        wide, static_cast<DWORD>(std::size(wide)), nullptr);
     if (length == 0) return "system error " + std::to_string(code);
-    return std::string(text, length);
+    char text[1536] = {};
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), text, sizeof text, nullptr,
+                                          nullptr);
+    return std::string(text, bytes > 0 ? static_cast<std::size_t>(bytes) : 0);
 }
 
 namespace {
@@ -20,14 +29,6 @@ IoStatus LastErrorFailure() {
     const DWORD code = GetLastError();
     return IoStatus::Failure(code, SystemErrorText(code));
 }
-
-// Closes the handle when the scope ends.
-struct HandleGuard {
-    HANDLE handle;
-    ~HandleGuard() {
-        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    }
-};
 
 IoStatus LastErrorOpenFailure() {
     IoStatus status = LastErrorFailure();
@@ -97,19 +98,27 @@ std::unique_ptr<SectorDevice> OpenSectorFile(const std::string& path, IoStatus& 
         status = LastErrorOpenFailure();
         return nullptr;
     }
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(guard.handle, &size)) {
-        status = LastErrorFailure();
-        return nullptr;
-    }
     DiskGeometry geometry{kImageHeads, kImageSectorsPerTrack, bytesPerSector ? bytesPerSector : kImageBytesPerSector,
                           0};
-    const auto bytes = static_cast<std::uint64_t>(size.QuadPart);
-    if (bytes < geometry.bytesPerSector || bytes % geometry.bytesPerSector != 0) {
-        status = IoStatus::OpenFailure(ERROR_INVALID_DATA, ImageSizeProblem(bytes, geometry.bytesPerSector));
-        return nullptr;
+    if (path.rfind("\\\\.\\", 0) == 0) {
+        // A device answers for its own geometry; a volume or drive that does not is refused.
+        if (!QueryDriveGeometry(guard.handle, geometry)) {
+            status = LastErrorOpenFailure();
+            return nullptr;
+        }
+    } else {
+        LARGE_INTEGER size;
+        if (!GetFileSizeEx(guard.handle, &size)) {
+            status = LastErrorFailure();
+            return nullptr;
+        }
+        const auto bytes = static_cast<std::uint64_t>(size.QuadPart);
+        if (bytes < geometry.bytesPerSector || bytes % geometry.bytesPerSector != 0) {
+            status = IoStatus::OpenFailure(ERROR_INVALID_DATA, ImageSizeProblem(bytes, geometry.bytesPerSector));
+            return nullptr;
+        }
+        geometry.totalSectors = bytes / geometry.bytesPerSector;
     }
-    geometry.totalSectors = bytes / geometry.bytesPerSector;
     status = IoStatus::Success();
     return std::make_unique<FileSectorDevice>(path, geometry);
 }

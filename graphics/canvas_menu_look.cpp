@@ -10,4 +10,8 @@ bool CanvasMenuLook::ComposeDefaultLook(LoaderImage& image, const LoaderHeader& 
     return true;
 }
 
+void CanvasMenuLook::RenderItemText(LoaderImage& image, unsigned item, const std::string& text, std::uint8_t colour) {
+    tolvin::RenderItemText(canvas_, image, item, text, colour);
+}
+
 }  // namespace tolvin

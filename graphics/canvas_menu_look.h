@@ -15,6 +15,7 @@ public:
     // The rows from the canvas's background picture, every item's stored
     // text rendered in green, and all rows grabbed back into the image.
     bool ComposeDefaultLook(LoaderImage& image, const LoaderHeader& header) override;
+    void RenderItemText(LoaderImage& image, unsigned item, const std::string& text, std::uint8_t colour) override;
 
 private:
     PreviewCanvas& canvas_;

@@ -9,10 +9,12 @@ packages=(
   googletest libgtest-dev
   mingw-w64 g++-mingw-w64-i686
   wine wine32:i386 xvfb x11-utils imagemagick
+  fonts-wine fonts-wqy-microhei locales
   qemu-system-x86
   dosfstools mtools ntfs-3g fdisk exfatprogs e2fsprogs
   libfreetype-dev fonts-dejavu-core
   python3
+  bochs bochs-term bochsbios vgabios   # the second BIOS of the boot tests (bochs-term: its small display plugin)
 )
 
 missing=()

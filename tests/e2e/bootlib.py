@@ -457,23 +457,36 @@ class Machine:
     def payload_reported(self):
         return _payload_line(self.debug_output()) is not None
 
+    def shim_log(self):
+        """The debug port's output after the chain shim handed over."""
+        out = self.debug_output()
+        return out.split("SHIM GO\n", 1)[1] if "SHIM GO\n" in out else out
+
     def disk_call_words(self):
         """AX of every INT 13h call for drive 0x80 the shim saw after it handed over."""
-        out = self.debug_output()
-        if "SHIM GO\n" in out:
-            out = out.split("SHIM GO\n", 1)[1]
+        out = self.shim_log()
         return [int(m.group(1), 16) for m in re.finditer(r"i13=([0-9A-F]{4})", out)]
 
     def disk_calls(self):
         """The shim's log of INT 13h calls for drive 0x80 after it handed over:
         a list of (function, lba or None)."""
-        out = self.debug_output()
-        if "SHIM GO\n" in out:
-            out = out.split("SHIM GO\n", 1)[1]
+        out = self.shim_log()
         calls = []
         for m in re.finditer(r"i13=([0-9A-F]{4})(?: @([0-9A-F]{8}))?", out):
             calls.append((int(m.group(1), 16) >> 8, int(m.group(2), 16) if m.group(2) else None))
         return calls
+
+    def disk_reads(self):
+        """The shim's log of extended reads (42h) after the hand-over: a list of
+        (lba, buffer segment, buffer offset)."""
+        out = self.shim_log()
+        return [(int(lba, 16), int(segment, 16), int(offset, 16)) for lba, segment, offset in
+                re.findall(r"i13=42[0-9A-F]{2} @([0-9A-F]{8})>([0-9A-F]{4})([0-9A-F]{4})", out)]
+
+    def halted(self):
+        """True when the processor stands in HLT (QEMU's register dump)."""
+        text = self.qmp.execute("human-monitor-command", **{"command-line": "info registers"})
+        return "HLT=1" in text
 
 
 def _payload_line(text):

@@ -139,7 +139,9 @@ class FileBootTest(unittest.TestCase):
                 screen = self.fail_and_return(partition, path, BOOT_ERROR)
                 self.assertNotIn(NO_SUCH_FILE, "\n".join(screen))
 
-    def test_a_file_larger_than_free_memory_stops_at_the_ebda(self):
+    def test_a_file_larger_than_free_memory_is_refused_before_it_is_read(self):
+        # The chain is walked before any data is read: a file that cannot fit
+        # below the bound (the EBDA) is the boot error, and none of it lands anywhere.
         with Workdir() as w:
             disk = w.copy_fixture(DISK)
             compose(disk, "itemCount=2", "autoBoot=0", "defaultEntry=1", *entry(FAT16, r"\HUGE.BIN"))
@@ -147,16 +149,15 @@ class FileBootTest(unittest.TestCase):
                 m.wait_menu()
                 segment = struct.unpack("<H", m.memory(BDA_EBDA_SEGMENT, 2))[0] or 0xA000
                 bound = segment * 16
-                before = m.memory(bound, 0xA0000 - bound)
-                self.assertNotIn(CANARY[:8], before)
                 m.send_key("ret")
                 m.wait_text(BOOT_ERROR)
-                below = m.memory(bound - 0x800, 0x800)
-                above = m.memory(bound, 0xA0000 - bound)
+                screen = m.screen_text()
+                memory = m.memory(0x7C00, 0xA0000 - 0x7C00)
                 m.send_key("spc")
                 m.wait_menu()
-        self.assertIn(CANARY, below, "the file is loaded up to the bound")
-        self.assertNotIn(CANARY[:8], above, "nothing of the file lands at or above the bound")
+        self.assertGreater(bound, 0x7C00 + 512 * 1024)
+        self.assertEqual(screen[0].rstrip(), r"Booting from file \HUGE.BIN on partition 00")   # no data read
+        self.assertNotIn(CANARY[:8], memory)
 
 
 if __name__ == "__main__":

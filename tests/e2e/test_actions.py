@@ -56,20 +56,23 @@ class PartitionBootSectorTest(unittest.TestCase):
                 self.assertEqual(hidden, start)
                 self.assertIn(f"Booting from partition {number:02X}.", screen[0])
 
-    def test_missing_partition_boots_sector_zero_again(self):
-        # Partition 7 does not exist: FindPartition gives LBA 0, so the loader
-        # boots its own sector 0, which reads its auxiliary part once more.
+    def test_missing_partition_is_a_boot_error(self):
+        # Partition 7 does not exist: nothing is loaded (LBA 0 would be the
+        # loader itself), the boot error comes and a key brings the menu back.
         with Workdir() as w:
             disk = w.copy_fixture("boot-parts.img")
-            compose(disk, "itemCount=2", "autoBoot=0", "defaultEntry=1", "entry1.partitionNumber=7")
+            compose(disk, "itemCount=2", "autoBoot=0", "defaultEntry=255", "entry1.partitionNumber=7")
+            before = read_sectors(disk, 0)
             floppy = make_floppy(w.file("shim.img"), SHIM_LOG)
             with Machine(w, disk, floppy=floppy) as m:
                 m.wait_menu()
                 m.send_key(ENTER)
-                m.wait_for(lambda: m.disk_calls().count((0x42, 1)) == 2, what="the loader started again")
-                self.assertIn((0x42, 0), m.disk_calls())
+                m.wait_text(BOOT_ERROR)
+                self.assertNotIn((0x42, 0), m.disk_calls())
+                m.send_key("spc")
                 m.wait_menu()
                 self.assertFalse(m.payload_reported())
+            self.assertEqual(read_sectors(disk, 0), before)
 
 
 class BootTypeTest(unittest.TestCase):
@@ -351,8 +354,7 @@ class ChainWalkTest(unittest.TestCase):
                 with Machine(w, disk, floppy=floppy) as m:
                     m.wait_menu()
                     m.send_key(ENTER)
-                    # Not found: LBA 0 is booted, which is the loader again.
-                    m.wait_for(lambda: m.disk_calls().count((0x42, 1)) == 2, what="the loader started again")
+                    m.wait_text(BOOT_ERROR)     # not found: nothing is booted
                     self.assertFalse(m.payload_reported())
 
     def test_hiding_ends_on_a_looping_chain(self):

@@ -80,11 +80,12 @@ class ChsPathTest(unittest.TestCase):
                 loaded = m.memory(0x7C00, 3 * 512)
                 words = m.disk_call_words()
                 screen = m.screen_text()
-            # 41h refused; the 30 auxiliary sectors in one call; the run one sector per call; sector 0 written.
-            self.assertEqual([w_ >> 8 for w_ in words], [0x41, 0x02, 0x02, 0x02, 0x02, 0x03])
+            # 41h refused; the 30 auxiliary sectors in one call; the run one sector per call; sector 0
+            # read back (it must still be the one the loader started from), then written.
+            self.assertEqual([w_ >> 8 for w_ in words], [0x41, 0x02, 0x02, 0x02, 0x02, 0x02, 0x03])
             self.assertEqual(words[1], 0x021E)
-            self.assertEqual(words[2:5], [0x0201] * 3)
-            self.assertEqual(words[5], 0x0301)
+            self.assertEqual(words[2:6], [0x0201] * 4)
+            self.assertEqual(words[6], 0x0301)
             self.assertEqual(loaded[512:], bytes([0xC1]) * 512 + bytes([0xC2]) * 512)
             self.assertTrue(screen[0].rstrip().endswith("Booting from LBA 00000BB8..."))
             self.assertEqual(read_sectors(disk, 0)[0x31], 1)

@@ -149,6 +149,35 @@ TEST(ConfigStore, ControlsAreStoredByTheDialogsRules) {
     EXPECT_EQ(std::memcmp(&before, &s.workingHeader, sizeof before), 0);
 }
 
+TEST(ConfigStore, AddAndDeleteAnOs) {
+    test::MemoryDisk m(4096);
+    Editor editor;
+    editor.lines = {" 0:(FAT32,   1.0 MB)"};
+    ReadConfigFromDisk(editor.session, {m.io, editor.lines, editor.look});
+    ConfigSession& s = editor.session;
+    ASSERT_EQ(s.workingHeader.itemCount, 2);
+    EXPECT_FALSE(DeleteOs(s));                               // one OS row is the least
+    EntryControls typed = ShowEntryControls(s, editor.lines);
+    typed.source = kSourceLba;
+    typed.lbaText = "4096";                                  // typed, not yet stored
+    ASSERT_TRUE(AddOs(s, typed, editor.look, Language::English));
+    EXPECT_EQ(s.image.entries[0].lba.get(), 4096u);         // kept, not lost
+    EXPECT_EQ(s.workingHeader.itemCount, 3);
+    EXPECT_EQ(s.selectedItem, 2u);
+    EXPECT_EQ(s.image.entries[1].source, kSourcePbr);
+    EXPECT_EQ(ItemText(s.image, 2), "* This is the new OS.");
+    EXPECT_EQ(s.image.items[1].colours[0], 10);              // green cells
+    while (AddOs(s, ShowEntryControls(s, editor.lines), editor.look, Language::English)) {}
+    EXPECT_EQ(s.workingHeader.itemCount, 9);
+    s.selectedItem = 1;
+    ASSERT_TRUE(DeleteOs(s));
+    EXPECT_EQ(s.selectedItem, 1u);                           // the last row goes, the selection stays
+    s.selectedItem = 7;
+    ASSERT_TRUE(DeleteOs(s));
+    EXPECT_EQ(s.workingHeader.itemCount, 7);
+    EXPECT_EQ(s.selectedItem, 6u);                           // moves up from a row that is gone
+}
+
 // An image of an older layout, as its version laid it out: sector 0 with the
 // 25-byte header, entries with the file name at +0x10, rows and item records.
 std::vector<std::uint8_t> OldImage(std::uint16_t version, std::uint8_t itemCount) {

@@ -66,6 +66,14 @@ TEST(CheckDiskState, UnreadableOrOversizedSectors) {
     ASSERT_EQ(large.reporter.errors.size(), 1u);
     EXPECT_NE(large.reporter.errors[0].find("8192"), std::string::npos);
     EXPECT_EQ(large.memory.reads, 0u);
+
+    // No disk selected (an empty disk list): the one message is the open failure.
+    test::RecordingReporter reporter;
+    TargetDisk none;
+    DiskIo io{none, reporter};
+    EXPECT_EQ(CheckDiskState(io), kDiskStateNoTable);
+    ASSERT_EQ(reporter.errors.size(), 1u);
+    EXPECT_EQ(reporter.errors[0].rfind(MessageText(kTextCannotOpenDisk), 0), 0u);
 }
 
 // A sector 0 with its own boot code, disk signature, table and a broken boot signature.

@@ -10,7 +10,8 @@
 ;     bit 1  chain-load a file: floppy sectors 1..count go to 0000:7C00
 ;            (otherwise sector 0 of drive 0x80 goes there)
 ;     bit 2  report every INT 13h call for drive 0x80 on port 0xE9:
-;            "i13=XXXX @XXXXXXXX" (AX, and the LBA for 42h/43h only)
+;            "i13=XXXX @XXXXXXXX>SSSSOOOO" (AX; for 42h/43h only the LBA
+;            and the buffer's segment and offset)
 ;   0x1FD count of floppy sectors for bit 1
 ;
 ; Before the jump to 0000:7C00 (DL = 0x80) it prints "SHIM GO" and a line
@@ -32,6 +33,14 @@ HEADS           equ 255
 SECTORS         equ 63
 FLOPPY_SECTORS  equ 18                  ; 1.44 MB: 18 sectors, 2 heads
 HOOK_STACK_TOP  equ 0x400               ; the resident block is 1 KiB
+
+; Variables of the resident copy, after its 512 bytes of code.
+old13           equ 0x200               ; dd: the BIOS's INT 13h
+caller_ss       equ 0x204               ; dw
+caller_sp       equ 0x206               ; dw
+return_to       equ 0x208               ; dw
+result_cf       equ 0x20A               ; db
+result_ah       equ 0x20B               ; db
 
 start:
         jmp 0x07C0:.go                  ; offsets from 0 from here on
@@ -103,14 +112,13 @@ resident:
 .boot:
         mov si, text_go
         call print
-        xor ax, ax
+        xor ax, ax                      ; (ES is still 0)
         mov ds, ax
-        mov es, ax
         mov dl, DRIVE
         jmp 0:0x7C00
 .fail:
+        cli
         hlt
-        jmp .fail
 
 ; print: NUL-terminated text at CS:SI to the debug port.
 print:
@@ -230,14 +238,22 @@ log_call:
         jb .end
         cmp dh, 0x43
         ja .end
-        mov si, text_lba
-        call print
+        mov al, ' '
+        out DEBUG_PORT, al
+        mov al, '@'
+        out DEBUG_PORT, al
         mov ds, bp
         mov eax, [bx + 8]
         push ax
         shr eax, 16
         call hex_word
         pop ax
+        call hex_word
+        mov al, '>'
+        out DEBUG_PORT, al
+        mov ax, [bx + 6]                ; the buffer: segment, offset
+        call hex_word
+        mov ax, [bx + 4]
         call hex_word
 .end:
         mov al, 10
@@ -267,13 +283,6 @@ hex_word:
 
 text_go:        db "SHIM GO", 10, 0
 text_call:      db "i13=", 0
-text_lba:       db " @", 0
-old13:          dd 0
-caller_ss:      dw 0
-caller_sp:      dw 0
-return_to:      dw 0
-result_cf:      db 0
-result_ah:      db 0
 
         times OPTIONS - ($ - $$) db 0   ; fails to assemble if the code outgrows its room
         db 0, 0

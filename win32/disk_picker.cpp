@@ -1,0 +1,39 @@
+#include "win32/disk_picker.h"
+
+#include <algorithm>
+
+#include "disk/physical_drives.h"
+#include "win32/shell.h"
+
+namespace tolvin::win32 {
+
+void DiskPicker::RefreshDiskList(Reporter& reporter, Language language) {
+    SendMessageA(list_, CB_RESETCONTENT, 0, 0);
+    lines_ = ListPhysicalDrives(reporter, language);
+    for (DiskLine& line : ImageDiskLines(imageFiles_)) lines_.push_back(std::move(line));
+    for (const DiskLine& line : lines_) {
+        const LRESULT index =
+            SendMessageA(list_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(AnsiFromUtf8(line.line).c_str()));
+        SendMessageA(list_, CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(line.number));
+    }
+    const LRESULT count = SendMessageA(list_, CB_GETCOUNT, 0, 0);
+    if (count > 0) SendMessageA(list_, CB_SETCURSEL, static_cast<WPARAM>(count - 1), 0);
+}
+
+DiskPicker::Selection DiskPicker::SelectTargetDisk(DiskIo& io) const {
+    const LRESULT index = SendMessageA(list_, CB_GETCURSEL, 0, 0);
+    const LRESULT number =
+        index == CB_ERR ? CB_ERR : SendMessageA(list_, CB_GETITEMDATA, static_cast<WPARAM>(index), 0);
+    const auto line = std::find_if(lines_.begin(), lines_.end(), [number](const DiskLine& l) {
+        return number != CB_ERR && l.number == static_cast<std::uint32_t>(number);
+    });
+    if (line == lines_.end()) {
+        io.disk.devicePath.clear();
+        io.disk.device.reset();
+        return Selection::NoLine;
+    }
+    io.disk.diskNumber = line->number;
+    return tolvin::SelectTargetDisk(io, line->devicePath) ? Selection::Selected : Selection::OpenFailed;
+}
+
+}  // namespace tolvin::win32

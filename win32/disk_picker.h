@@ -1,0 +1,38 @@
+// The main window's disk list (a drop-down list): the physical drives, then
+// the image files named on the command line, each line carrying its disk
+// number as item data; and turning the selected line into the target disk.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "disk/disk_list.h"
+#include "disk/target_disk.h"
+
+namespace tolvin::win32 {
+
+class DiskPicker {
+public:
+    DiskPicker(HWND list, std::vector<std::string> imageFiles) : list_(list), imageFiles_(std::move(imageFiles)) {}
+
+    // Rebuilds the list from scratch and selects its last line (without a
+    // selection-change notification). Registry failures are reported.
+    void RefreshDiskList(Reporter& reporter, Language language);
+
+    enum class Selection {
+        Selected,     // the line's disk is the target disk
+        NoLine,       // nothing selected: the target disk is cleared
+        OpenFailed,   // the disk could not be opened (reported): the target disk is cleared
+    };
+    // Makes the selected line's disk the target disk and reads its geometry.
+    Selection SelectTargetDisk(DiskIo& io) const;
+
+private:
+    HWND list_;
+    std::vector<std::string> imageFiles_;
+    std::vector<DiskLine> lines_;   // of the last refresh, by item data
+};
+
+}  // namespace tolvin::win32
