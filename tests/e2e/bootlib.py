@@ -260,19 +260,25 @@ def seconds_for_ticks(ticks):
 
 # --- QEMU ---------------------------------------------------------------------------------
 
+def connect_unix(path, timeout):
+    """A stream socket connected to QEMU's server socket at path, retried
+    until QEMU has created it (at most timeout seconds)."""
+    deadline = time.time() + timeout
+    while True:
+        sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            sock.connect(path)
+            return sock
+        except OSError:
+            sock.close()
+            if time.time() > deadline:
+                raise
+            time.sleep(0.02)
+
+
 class Qmp:
     def __init__(self, path, timeout=10):
-        deadline = time.time() + timeout
-        while True:
-            try:
-                self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-                self.sock.connect(path)
-                break
-            except OSError:
-                self.sock.close()
-                if time.time() > deadline:
-                    raise
-                time.sleep(0.02)
+        self.sock = connect_unix(path, timeout)
         self.reader = self.sock.makefile("r")
         self.reader.readline()  # greeting
         self.execute("qmp_capabilities")
