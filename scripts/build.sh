@@ -16,7 +16,8 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLVIN_WERROR=ON -D
 cmake --build build-asan -j "$jobs" --target tolvin_unit_tests tolvin
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVIN_WERROR=ON \
       -DTOLVIN_FUZZ=ON >/dev/null
-cmake --build build-fuzz -j "$jobs" --target tolvin_fuzz_partitions tolvin_fuzz_image_file tolvin_fuzz_bmp
+cmake --build build-fuzz -j "$jobs" --target tolvin_fuzz_partitions tolvin_fuzz_image_file tolvin_fuzz_bmp \
+      tolvin_fuzz_json_config
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVIN_WERROR=ON \
       -DTOLVIN_WIN_BUILD_DIR="$root/build-win" -DTOLVIN_ASAN_BUILD_DIR="$root/build-asan" \
       -DTOLVIN_FUZZ_BUILD_DIR="$root/build-fuzz" "$@" >/dev/null

@@ -3,7 +3,7 @@
 # native tree's tests for a short while, each with a seed corpus made from
 # the run's disk images and with its regression cases replayed first.
 
-set(TOLVIN_FUZZ_TARGETS partitions image_file bmp)
+set(TOLVIN_FUZZ_TARGETS partitions image_file bmp json_config)
 
 if(TOLVIN_FUZZ)
   foreach(target IN LISTS TOLVIN_FUZZ_TARGETS)

@@ -5,6 +5,7 @@
 //              (made by the real tools), and from a disk with the loader
 // image-file/  saved images: the shipped one and each older layout
 // bmp/         the default menu pictures
+// json-config/ the shipped image and the older layouts as JSON configurations
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "boot/blobs.h"
 #include "config/installed_image.h"
+#include "config/json_config.h"
 #include "graphics/default_pictures.h"
 #include "partitions/partition_list.h"
 #include "tests/fuzz/quiet_reporter.h"
@@ -92,7 +94,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path out = argv[1], fixtures = argv[2], resources = argv[3];
-    for (const char* corpus : {"partitions", "image-file", "bmp"}) fs::create_directories(out / corpus);
+    for (const char* corpus : {"partitions", "image-file", "bmp", "json-config"}) fs::create_directories(out / corpus);
 
     for (const char* name : {"base-mbr.img", "boot-parts.img", "boot-blank.img", "parts-primary.img",
                              "parts-logical.img", "parts-fat32-chs.img", "fileload-disk.img"}) {
@@ -112,6 +114,18 @@ int main(int argc, char** argv) {
     for (std::uint16_t version : {0x0103, 0x0104, 0x0105, 0x0106, 0x0200})
         WriteFile(out / "image-file" / ("v" + std::to_string(version) + ".bin"), OldImageBytes(version));
 
+    for (std::uint16_t version : {0x0103, 0x0200}) {
+        static LoaderImage converted;
+        ConvertInstalledImage(InstalledImageFromBytes(OldImageBytes(version)), converted);
+        const std::string json = ConfigToJson(converted);
+        WriteFile(out / "json-config" / ("v" + std::to_string(version) + ".json"), {json.begin(), json.end()});
+    }
+    {
+        static LoaderImage shipped;
+        LayOutShippedImage(shipped);
+        const std::string json = ConfigToJson(shipped);
+        WriteFile(out / "json-config" / "shipped.json", {json.begin(), json.end()});
+    }
     for (const auto& entry : fs::directory_iterator(resources))
         if (entry.path().extension() == ".bmp") fs::copy_file(entry.path(), out / "bmp" / entry.path().filename(),
                                                               fs::copy_options::overwrite_existing);
