@@ -59,8 +59,9 @@ std::string RunContents(const PlacementRun& run, std::uint32_t bytesPerSector) {
 }
 
 void PrintPlan(const std::string& path, const TargetDisk& disk, const LoaderHeader& header, const InstallPlan& plan) {
-    PrintLine(Format("%s: %u-byte sectors; the menu has %u entries", path.c_str(), plan.bytesPerSector,
-                     MenuItemCount(header) - 1));
+    const unsigned entries = MenuItemCount(header) - 1;
+    PrintLine(Format("%s: %u-byte sectors; the menu has %u %s", path.c_str(), plan.bytesPerSector, entries,
+                     entries == 1 ? "entry" : "entries"));
     for (const PlacementRun& run : plan.writes)
         PrintLine((run.sectorCount == 1
                        ? Format("  write LBA %llu (1 sector): ", static_cast<unsigned long long>(run.lba))
