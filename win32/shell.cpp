@@ -62,6 +62,17 @@ std::string AnsiFromUtf8(const std::string& text) {
     return ansi;
 }
 
+std::string Utf8FromAnsi(const std::string& text) {
+    if (text.empty()) return text;
+    const int wideLength = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::vector<wchar_t> wide(static_cast<std::size_t>(wideLength));
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), wideLength);
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), length, nullptr, nullptr);
+    return utf8;
+}
+
 void PreloadTexts() {
     for (int i = 0; i < kTextSlots; ++i)
         LoadStringA(TheProcess().instance, kFirstMessageText + i, preloaded[i], kTextSlotBytes);
