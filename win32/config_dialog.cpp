@@ -285,14 +285,15 @@ void ConfigDialog::ChooseBackground() {
 void ConfigDialog::LoadFromFile() {
     char path[kPathBytes] = {};
     if (!AskOpenFileName(kBinFilter, nullptr, path, sizeof path)) return;
-    LoadConfigFromFile(session_, Utf8FromAnsi(path), Context());
+    // The core opens files with the "A" calls: the path stays in the ANSI code page.
+    LoadConfigFromFile(session_, path, Context());
     Refresh();
 }
 
 void ConfigDialog::SaveToFile() {
     char path[kPathBytes] = {};
     if (!AskSaveFileName(kBinFilter, "BIN", path, sizeof path)) return;
-    SaveConfigToFile(session_, io_, Utf8FromAnsi(path), EntryFromControls(), HeaderFromControls());
+    SaveConfigToFile(session_, io_, path, EntryFromControls(), HeaderFromControls());
 }
 
 // --- the controls and the session -------------------------------------------

@@ -18,8 +18,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bootlib import CELL_HEIGHT, CELL_WIDTH, Machine, MenuModel, Workdir, env_path, header_of, read_sectors  # noqa: E402
-from preview_boot import CONFIGURATOR_PALETTE, NEXT_ROW_CELLS_SHOWN_AT_BOOT, PREVIEW_MENU_OFFSET, vga_index  # noqa: E402
+from bootlib import Machine, MenuModel, Workdir, env_path, header_of, read_sectors  # noqa: E402
+from preview_boot import menu_differences  # noqa: E402
 
 IMAGE_SECTORS = 32   # sector 0 and, at auxLba 1, the rest of the image
 
@@ -86,24 +86,8 @@ class DialogInstallBoots(unittest.TestCase):
             model = MenuModel(image)
             with Machine(w, disk) as m:
                 m.wait_menu(model)
-                width, _, rgb = m.screendump()
-                h = header_of(image)
-                mismatches, lit = [], 0
-                for row in range(model.rows + 2):
-                    for col in range(25):
-                        hidden = row == model.rows and NEXT_ROW_CELLS_SHOWN_AT_BOOT < col < 24
-                        for y in range(CELL_HEIGHT):
-                            for x in range(8):
-                                sx = (h["menuX"] + col) * CELL_WIDTH + x
-                                sy = (h["menuY"] + row) * CELL_HEIGHT + y
-                                o = (sy * width + sx) * 3
-                                at_boot = vga_index(tuple(rgb[o:o + 3]))
-                                shown = preview[PREVIEW_MENU_OFFSET + CELL_HEIGHT * row + y][
-                                    PREVIEW_MENU_OFFSET + 8 * col + x]
-                                previewed = 0 if hidden else CONFIGURATOR_PALETTE.index(shown)
-                                lit += at_boot != 0
-                                if at_boot != previewed:
-                                    mismatches.append((row, col, x, y, at_boot, previewed))
+                mismatches, lit = menu_differences(m.screendump(), header_of(image), model.rows,
+                                                   lambda x, y: preview[y][x])
                 self.assertEqual(mismatches[:10], [],
                                  f"{len(mismatches)} pixels differ (row, cell, x, y, boot, preview)")
                 self.assertGreater(lit, 2000)   # the picture's rows, the texts and the highlight are there

@@ -191,16 +191,9 @@ std::wstring TakeBox(const Configurator& app, std::initializer_list<HWND> known)
     return text;
 }
 
-void WriteBmp24(const std::string& path, int width, int height) {
-    const int stride = (width * 3 + 3) & ~3;
-    BITMAPINFOHEADER header{sizeof header, width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    std::vector<char> pixels(static_cast<std::size_t>(stride) * height, 0x40);
-    BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof header + pixels.size()), 0, 0,
-                          sizeof(BITMAPFILEHEADER) + sizeof header};
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&file), sizeof file);
-    out.write(reinterpret_cast<const char*>(&header), sizeof header);
-    out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+// A picture of one grey colour.
+void WriteGreyBmp(const std::string& path, int width, int height) {
+    WriteBmp24(path, width, height, std::vector<char>(static_cast<std::size_t>((width * 3 + 3) & ~3) * height, 0x40));
 }
 
 // The line of the partition list whose partition number is n.
@@ -379,7 +372,7 @@ void SavedLoadedAndPicturesRefused(const Configurator& app, HWND dialog, const s
           "Load from File brings back what was saved");
 
     const std::string small = dir + "\\small.bmp", text = dir + "\\not-a-picture.bmp";
-    WriteBmp24(small, 199, 48);
+    WriteGreyBmp(small, 199, 48);
     std::ofstream(text) << "not a bitmap\n";
     SavePreview(dialog, dir + "\\before.bmp");
     ClickLater(dialog, IDB_CFG_OWN_PICTURE);
@@ -455,21 +448,17 @@ void ChineseConfigDialogs(const std::string& exe, const std::string& disk, const
               ItemText(dialog, IDT_CFG_VERSION) == L"当前已安装版本: N/A",
           "its texts, the default item text and the version are Chinese", Utf8(ItemText(dialog, IDE_CFG_ITEM_TEXT)));
     Screenshot(shots + "-config.bmp");
-    ClickLater(dialog, IDB_CFG_HOTKEY_SELECT);
-    HWND hotkey = WaitForWindow(app.process(), captions.hotkey);
-    Check(hotkey != nullptr, "the Chinese hotkey dialog opens");
-    if (hotkey) {
-        Screenshot(shots + "-hotkey.bmp");
-        Close(hotkey, IDCANCEL);
-    }
+    const auto openAndShoot = [&](int button, const std::wstring& caption, const char* name) {
+        ClickLater(dialog, button);
+        HWND opened = WaitForWindow(app.process(), caption);
+        Check(opened != nullptr, std::string("the Chinese ") + name + " dialog opens");
+        if (!opened) return;
+        Screenshot(shots + "-" + name + ".bmp");
+        Close(opened, IDCANCEL);
+    };
+    openAndShoot(IDB_CFG_HOTKEY_SELECT, captions.hotkey, "hotkey");
     Click(dialog, IDK_CFG_HIDE);
-    ClickLater(dialog, IDB_CFG_HIDE_SELECT);
-    HWND hidden = WaitForWindow(app.process(), captions.hidden);
-    Check(hidden != nullptr, "the Chinese hidden-partition dialog opens");
-    if (hidden) {
-        Screenshot(shots + "-hidden.bmp");
-        Close(hidden, IDCANCEL);
-    }
+    openAndShoot(IDB_CFG_HIDE_SELECT, captions.hidden, "hidden");
     ClickLater(dialog, IDCANCEL);
     WaitFor([&] { return !IsWindow(dialog); });
     Check(!IsWindow(dialog) && app.Exit() == 0, "Cancel ends the dialog; E&xit the program");

@@ -198,6 +198,17 @@ private:
     HWND main_ = nullptr;
 };
 
+// A 24-bit bottom-up BMP file of rows padded to 4 bytes.
+inline void WriteBmp24(const std::string& path, int width, int height, const std::vector<char>& pixels) {
+    BITMAPINFOHEADER header{sizeof header, width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof header + pixels.size()), 0, 0,
+                          sizeof(BITMAPFILEHEADER) + sizeof header};
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof file);
+    out.write(reinterpret_cast<const char*>(&header), sizeof header);
+    out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+}
+
 // A part of what a drawing context shows, as a 24-bit BMP file.
 inline void SaveDcArea(HDC source, int x, int y, int width, int height, const std::string& path) {
     HDC memory = CreateCompatibleDC(source);
@@ -209,12 +220,7 @@ inline void SaveDcArea(HDC source, int x, int y, int width, int height, const st
     const int stride = (width * 3 + 3) & ~3;
     std::vector<char> pixels(static_cast<std::size_t>(stride) * height);
     GetDIBits(memory, bitmap, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
-    BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof header + pixels.size()), 0, 0,
-                          sizeof(BITMAPFILEHEADER) + sizeof header};
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&file), sizeof file);
-    out.write(reinterpret_cast<const char*>(&header), sizeof header);
-    out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+    WriteBmp24(path, width, height, pixels);
     DeleteObject(bitmap);
     DeleteDC(memory);
 }
