@@ -10,6 +10,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstring>
+
 #include "partitions/partition_list.h"
 #include "tests/gui/driver_support.h"
 
@@ -86,6 +88,20 @@ void SetItemText(HWND dialog, int id, const std::wstring& text) {
 // Keystrokes as characters, through the field's own filter.
 void Type(HWND field, const std::wstring& text) {
     for (wchar_t c : text) Send(field, WM_CHAR, c, 1);
+}
+
+// Puts text on the clipboard, so that a paste that gets through would show.
+void SetClipboardText(const char* text) {
+    if (!OpenClipboard(nullptr)) return;
+    EmptyClipboard();
+    const std::size_t size = std::strlen(text) + 1;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (memory) {
+        std::memcpy(GlobalLock(memory), text, size);
+        GlobalUnlock(memory);
+        if (!SetClipboardData(CF_TEXT, memory)) GlobalFree(memory);
+    }
+    CloseClipboard();
 }
 
 void FocusOn(HWND dialog, HWND control) { Send(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE); }
@@ -262,7 +278,9 @@ void HotkeyChosen(const Configurator& app, HWND dialog, const std::string& shots
           "typing 48e0 gives 48E0 and the extended Up arrow", Utf8(Text(hex)));
     Send(hex, EM_SETSEL, 0, -1);
     Type(hex, L"zq!");
-    Check(Text(hex) == L"48E0", "other characters are not taken");
+    SetClipboardText("1234");
+    Send(hex, WM_PASTE);
+    Check(Text(hex) == L"48E0", "other characters and pastes are not taken", Utf8(Text(hex)));
 
     // Ctrl+1 struck in the key field: INT 16h has no word for it.
     FocusOn(hotkey, key);
@@ -322,8 +340,9 @@ void EntryOneSetUp(const Configurator& app, HWND dialog, const std::string& shot
     HWND name = GetDlgItem(dialog, IDE_CFG_FILE_NAME);
     SetItemText(dialog, IDE_CFG_FILE_NAME, L"");
     Type(name, L"payload.bin\x00E9");
+    SetClipboardText("X");
     Send(name, WM_PASTE);
-    Check(Text(name) == L"payload.bin", "the file name takes 7-bit characters only", Utf8(Text(name)));
+    Check(Text(name) == L"payload.bin", "the file name takes 7-bit characters only and no paste", Utf8(Text(name)));
     Choose(dialog, IDC_CFG_PARTITION, LineOfPartition(ComboLines(dialog, IDC_CFG_PARTITION), 0));
     Choose(dialog, IDC_CFG_BOOT_TYPE, 0);
     HotkeyChosen(app, dialog, shots, language);
