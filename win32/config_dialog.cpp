@@ -453,6 +453,10 @@ void ConfigDialog::RepaintPreview() {
 void ConfigDialog::PaintPreviewControl(HDC dc) {
     if (!shown_ || !canvas_.surface) return;
     PaintPreview(canvas_, session_.selectedItem, *shown_);
+    // The control may be taller than the field (it is sized in dialog units): it stays black all over.
+    RECT client{};
+    GetClientRect(preview_, &client);
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     BitBlt(dc, 0, 0, kPreviewWidth, kPreviewHeight, shown_->Dc(), 0, 0, SRCCOPY);
 }
 

@@ -412,6 +412,33 @@ void SavedLoadedAndPicturesRefused(const Configurator& app, HWND dialog, const s
     Check(itemFailed == L"LoadImage Failed!" &&
               ReadFileBytes(dir + "\\before.bmp", 1 << 20) == ReadFileBytes(dir + "\\after-text.bmp", 1 << 20),
           "so does it for the item picture; the preview stays", Utf8(itemFailed));
+    // The buttons that do change the picture: each shows at once.
+    const auto shown = [&](const char* name) {
+        SavePreview(dialog, dir + "\\" + name + ".bmp");
+        return ReadFileBytes(dir + "\\" + name + ".bmp", 1 << 20);
+    };
+    // What the screen shows may come a moment after the paint: each is awaited.
+    const Bytes before = ReadFileBytes(dir + "\\before.bmp", 1 << 20);
+    Bytes second, first, rowTwo, picture;
+    Click(dialog, IDB_CFG_DEFAULT_2);
+    const bool secondShown = WaitFor([&] { return (second = shown("default-2")) != before; });
+    Click(dialog, IDB_CFG_DEFAULT_1);
+    const bool firstShown = WaitFor([&] { return (first = shown("default-1")) != second; });
+    // The highlight sample covers the selected row: the new picture of row 1
+    // shows once row 2 is selected.
+    ClickPreview(dialog, RowY(2));
+    WaitFor([&] { return (rowTwo = shown("row-2")) != first; });
+    ClickPreview(dialog, RowY(1));
+    WaitFor([&] { return shown("row-1") != rowTwo; });
+    const std::string grey = dir + "\\grey.bmp";
+    WriteGreyBmp(grey, 184, 16);
+    ClickLater(dialog, IDB_CFG_ITEM_PICTURE);
+    AnswerFileDialog(app, dialog, grey);
+    Send(dialog, WM_NULL);
+    ClickPreview(dialog, RowY(2));
+    const bool pictureShown = WaitFor([&] { return (picture = shown("item-picture")) != rowTwo && picture != first; });
+    Check(secondShown && firstShown && pictureShown,
+          "Default 2, Default 1 and an item picture each change the preview at once");
 }
 
 }  // namespace
