@@ -163,9 +163,25 @@ void RenderItemText(PreviewCanvas& canvas, LoaderImage& image, unsigned item, co
     Repaint(canvas);
 }
 
+namespace {
+
+// The first count characters of a UTF-8 text: a Chinese character is one
+// character of three bytes, never cut in two.
+std::string FirstCharacters(const std::string& text, std::size_t count) {
+    std::size_t end = 0;
+    for (std::size_t seen = 0; end < text.size(); ++end) {
+        const bool starts = (static_cast<unsigned char>(text[end]) & 0xC0) != 0x80;
+        if (starts && seen++ == count) break;
+    }
+    return text.substr(0, end);
+}
+
+}  // namespace
+
 void RenderAllItemTexts(PreviewCanvas& canvas, LoaderImage& image, const LoaderHeader& header) {
     for (unsigned i = 1; i < MenuItemCount(header); ++i)
-        RenderItemText(canvas, image, i, StoredItemText(image.items[i - 1]).substr(0, kItemCells), kColourGreen);
+        RenderItemText(canvas, image, i, FirstCharacters(StoredItemText(image.items[i - 1]), kItemCells),
+                       kColourGreen);
 }
 
 void GrabAllRows(const PreviewCanvas& canvas, LoaderImage& image, const LoaderHeader& header) {

@@ -1,8 +1,12 @@
-// The canvas font on Windows: a GDI font drawn without smoothing.
+// The canvas font on Windows: a GDI font drawn without smoothing. Texts and
+// the face name are UTF-8, as everywhere in the core, and drawn as UTF-16,
+// so that Chinese item texts and face names show whatever the ANSI code page.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
+#include <string>
 
 #include "graphics/gdi_canvas_win32.h"
 #include "graphics/text_renderer.h"
@@ -10,6 +14,14 @@
 namespace tolvin {
 
 namespace {
+
+std::wstring Utf16(const std::string& text) {
+    if (text.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(n, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+    return wide;
+}
 
 class GdiTextRenderer final : public TextRenderer {
 public:
@@ -20,6 +32,7 @@ public:
 
     TextMask RenderLine(const std::string& text) const override {
         TextMask mask;
+        const std::wstring wide = Utf16(text);
         // Measure with the font in a scratch context, then draw white on black.
         auto probe = GdiCanvas::Create(1, 1);
         if (!probe) return mask;
@@ -27,7 +40,7 @@ public:
         TEXTMETRICA metrics{};
         GetTextMetricsA(probe->Dc(), &metrics);
         SIZE extent{};
-        GetTextExtentPoint32A(probe->Dc(), text.data(), static_cast<int>(text.size()), &extent);
+        GetTextExtentPoint32W(probe->Dc(), wide.data(), static_cast<int>(wide.size()), &extent);
         SelectObject(probe->Dc(), old);
 
         // Room for glyphs that reach past their advance (italic or wide overhangs).
@@ -38,7 +51,7 @@ public:
         old = SelectObject(surface->Dc(), font_);
         SetTextColor(surface->Dc(), RGB(255, 255, 255));
         SetBkMode(surface->Dc(), TRANSPARENT);
-        TextOutA(surface->Dc(), 0, 0, text.data(), static_cast<int>(text.size()));
+        TextOutW(surface->Dc(), 0, 0, wide.data(), static_cast<int>(wide.size()));
         GdiFlush();
         SelectObject(surface->Dc(), old);
 
@@ -63,7 +76,7 @@ std::unique_ptr<TextRenderer> CreateUiFont(const std::string& face, int points, 
     HDC reference = GetDC(desktop);
     const int pixelsPerInch = reference ? GetDeviceCaps(reference, LOGPIXELSY) : 96;
     if (reference) ReleaseDC(desktop, reference);
-    LOGFONTA logFont{};
+    LOGFONTW logFont{};
     logFont.lfHeight = -MulDiv(points, pixelsPerInch, 72);
     logFont.lfWeight = FW_NORMAL;
     logFont.lfCharSet = DEFAULT_CHARSET;
@@ -72,8 +85,9 @@ std::unique_ptr<TextRenderer> CreateUiFont(const std::string& face, int points, 
     // Smoothed edges would be shades outside the palette, lost at boot.
     logFont.lfQuality = NONANTIALIASED_QUALITY;
     logFont.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
-    std::strncpy(logFont.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-    HFONT font = CreateFontIndirectA(&logFont);
+    const std::wstring wideFace = Utf16(face);
+    std::wcsncpy(logFont.lfFaceName, wideFace.c_str(), LF_FACESIZE - 1);
+    HFONT font = CreateFontIndirectW(&logFont);
     if (!font) {
         error = "cannot create the font " + face;
         return nullptr;

@@ -4,8 +4,10 @@
 #include <shellapi.h>
 
 #include <array>
+#include <memory>
 
 #include "disk/disk_check.h"
+#include "win32/config_dialog.h"
 #include "win32/resource_ids.h"
 #include "win32/resources.h"
 #include "win32/shell.h"
@@ -116,9 +118,10 @@ void MainWindow::RebuildMbrOfTarget() {
     RebuildMbr(io_, std::span<const std::uint8_t>(program.data(), size));
 }
 
-// The configuration dialog (dialog 101) is not part of this program yet: the
-// button is enabled by the disk check like "Rebuild MBR", and pressing it
-// opens nothing.
-void MainWindow::OpenConfigurationDialog() {}
+// The configuration dialog over the target disk; nothing is refreshed when it ends.
+void MainWindow::OpenConfigurationDialog() {
+    auto dialog = std::make_unique<ConfigDialog>(io_);
+    dialog->Run(TheProcess().instance, IDD_CONFIG, window());
+}
 
 }  // namespace tolvin::win32

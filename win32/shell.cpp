@@ -51,16 +51,25 @@ Language UiLanguage() {
                                                                       : Language::English;
 }
 
-std::string AnsiFromUtf8(const std::string& text) {
+namespace {
+
+// A text from one code page to another, through UTF-16.
+std::string Recode(const std::string& text, UINT from, UINT to) {
     if (text.empty()) return text;
-    const int wideLength = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    const int wideLength = MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::vector<wchar_t> wide(static_cast<std::size_t>(wideLength));
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), wideLength);
-    const int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-    std::string ansi(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, ansi.data(), length, nullptr, nullptr);
-    return ansi;
+    MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), wide.data(), wideLength);
+    const int length = WideCharToMultiByte(to, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(to, 0, wide.data(), wideLength, out.data(), length, nullptr, nullptr);
+    return out;
 }
+
+}  // namespace
+
+std::string AnsiFromUtf8(const std::string& text) { return Recode(text, CP_UTF8, CP_ACP); }
+
+std::string Utf8FromAnsi(const std::string& text) { return Recode(text, CP_ACP, CP_UTF8); }
 
 void PreloadTexts() {
     for (int i = 0; i < kTextSlots; ++i)

@@ -24,6 +24,8 @@ Language UiLanguage();
 
 // A UTF-8 text of the core in the ANSI code page that the "A" calls expect.
 std::string AnsiFromUtf8(const std::string& text);
+// And back: what an "A" control holds, as UTF-8 for the core.
+std::string Utf8FromAnsi(const std::string& text);
 
 // Loads the message texts (string ids kFirstMessageText..kLastMessageText)
 // once, before any window exists.

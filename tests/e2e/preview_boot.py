@@ -65,6 +65,32 @@ def read_png(path):
     return width, height, rows
 
 
+def menu_differences(screen, h, rows, preview_pixel):
+    """Compares the menu on the boot screen with the preview, cell by cell in
+    the first 8 of every 9 pixel columns. preview_pixel(x, y): the preview's
+    RGB colour there (the menu starts at PREVIEW_MENU_OFFSET). Returns the
+    differing pixels as (row, cell, x, y, boot colour, preview colour) and the
+    count of lit pixels on the screen."""
+    width, _, rgb = screen
+    mismatches = []
+    lit = 0
+    for row in range(rows + 2):
+        for col in range(25):
+            hidden = row == rows and NEXT_ROW_CELLS_SHOWN_AT_BOOT < col < 24
+            for y in range(CELL_HEIGHT):
+                for x in range(8):
+                    sx = (h["menuX"] + col) * CELL_WIDTH + x
+                    sy = (h["menuY"] + row) * CELL_HEIGHT + y
+                    o = (sy * width + sx) * 3
+                    at_boot = vga_index(tuple(rgb[o:o + 3]))
+                    shown = preview_pixel(PREVIEW_MENU_OFFSET + 8 * col + x, PREVIEW_MENU_OFFSET + CELL_HEIGHT * row + y)
+                    previewed = 0 if hidden else CONFIGURATOR_PALETTE.index(shown)
+                    lit += at_boot != 0
+                    if at_boot != previewed:
+                        mismatches.append((row, col, x, y, at_boot, previewed))
+    return mismatches, lit
+
+
 class PreviewEqualsBootScreen(unittest.TestCase):
     def test_default_menu(self):
         compose_tool = env_path("TOLVIN_PREVIEW_COMPOSE")
@@ -83,27 +109,8 @@ class PreviewEqualsBootScreen(unittest.TestCase):
             subprocess.run([cli, "preview", disk, png], check=True, stdout=subprocess.DEVNULL)
             _, _, preview = read_png(png)
 
-        h = header_of(image)
-        n = model.rows
-        width, _, rgb = screen
-        mismatches = []
-        lit = 0
-        for row in range(n + 2):
-            for col in range(25):
-                hidden = row == n and NEXT_ROW_CELLS_SHOWN_AT_BOOT < col < 24
-                for y in range(CELL_HEIGHT):
-                    for x in range(8):
-                        sx = (h["menuX"] + col) * CELL_WIDTH + x
-                        sy = (h["menuY"] + row) * CELL_HEIGHT + y
-                        o = (sy * width + sx) * 3
-                        at_boot = vga_index(tuple(rgb[o:o + 3]))
-                        px = PREVIEW_MENU_OFFSET + 8 * col + x
-                        py = PREVIEW_MENU_OFFSET + CELL_HEIGHT * row + y
-                        shown = tuple(preview[py][3 * px:3 * px + 3])
-                        previewed = 0 if hidden else CONFIGURATOR_PALETTE.index(shown)
-                        lit += at_boot != 0
-                        if at_boot != previewed:
-                            mismatches.append((row, col, x, y, at_boot, previewed))
+        mismatches, lit = menu_differences(screen, header_of(image), model.rows,
+                                           lambda x, y: tuple(preview[y][3 * x:3 * x + 3]))
         self.assertEqual(mismatches[:10], [], f"{len(mismatches)} pixels differ (row, cell, x, y, boot, preview)")
         self.assertGreater(lit, 2000)   # the picture's rows and the texts are there
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "boot/blobs.h"
+#include "config/control_rules.h"
 #include "config/image_install.h"
 #include "graphics/canvas_menu_look.h"
 #include "partitions/partition_list.h"
@@ -176,6 +177,28 @@ TEST(ConfigStore, AddAndDeleteAnOs) {
     ASSERT_TRUE(DeleteOs(s));
     EXPECT_EQ(s.workingHeader.itemCount, 7);
     EXPECT_EQ(s.selectedItem, 6u);                           // moves up from a row that is gone
+}
+
+// What the entry controls allow by source, and the Y range as rows are added.
+TEST(ConfigStore, SourceDecidesTheUsableControlsAndRowsTheYRange) {
+    struct Case {
+        std::uint8_t source;
+        bool bootType, fileName, lbaAndCount, forcePbr;
+    };
+    for (const Case c : {Case{kSourcePbr, false, false, false, true}, Case{kSourceFile, true, true, false, false},
+                         Case{kSourceLba, true, false, true, false}, Case{7, true, false, true, false}}) {
+        const SourceControls got = ControlsForSource(c.source);
+        EXPECT_EQ(got.bootType, c.bootType) << int(c.source);
+        EXPECT_EQ(got.fileName, c.fileName) << int(c.source);
+        EXPECT_EQ(got.lbaAndCount, c.lbaAndCount) << int(c.source);
+        EXPECT_EQ(got.forcePbrType, c.forcePbr) << int(c.source);
+    }
+    LoaderHeader h{};
+    for (const auto& [count, text] : {std::pair{2, "(0-21):"}, std::pair{3, "(0-20):"}, std::pair{9, "(0-14):"},
+                                      std::pair{40, "(0-14):"}}) {   // a count past 9 reads as 9
+        h.itemCount = static_cast<std::uint8_t>(count);
+        EXPECT_EQ(MenuYRangeText(h), text) << count;
+    }
 }
 
 // An image of an older layout, as its version laid it out: sector 0 with the

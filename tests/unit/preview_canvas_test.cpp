@@ -179,6 +179,20 @@ TEST_F(Composition, DefaultItemsAreGreen) {
     EXPECT_EQ(LitPixels(sample, PaletteColour(1)) + LitPixels(sample, kGreen), sample.width * sample.height);
 }
 
+// Stored texts are UTF-8: the 23 characters a row keeps are characters, so a
+// Chinese default text (24 bytes) stays whole, and a longer one is never cut
+// inside a character.
+TEST_F(Composition, DefaultTextsKeepTwentyThreeCharactersNotBytes) {
+    const std::string chinese = FormatText(MessageText(kTextOsNumber, Language::SimplifiedChinese), 1);
+    const std::string longer = "\xe4\xb8\x80" + std::string(22, 'x') + "yz";   // 25 characters, 27 bytes
+    for (const auto& [stored, kept] : {std::pair{chinese, chinese}, std::pair{longer, longer.substr(0, 25)}}) {
+        image.items[0].text.fill(0);
+        std::memcpy(image.items[0].text.data(), stored.data(), stored.size());
+        RenderAllItemTexts(canvas, image, header());
+        EXPECT_EQ(StoredItemText(image.items[0]), kept);
+    }
+}
+
 TEST_F(Composition, HighlightSampleFollowsTheMode) {
     RenderItemText(canvas, image, 1, "Sample", kColourCyan);
     header().highlightBackground = 0x40;   // dark red bar

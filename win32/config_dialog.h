@@ -1,0 +1,83 @@
+// Dialog 101, the configuration dialog: a form over the configuration
+// session. Its controls are bound to the session's HeaderControls and
+// EntryControls; every rule of loading, storing, adding and deleting rows is
+// the session's. It shows the menu live in the preview control, where a
+// click on an item row selects it.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/config_session.h"
+#include "graphics/canvas_menu_look.h"
+#include "graphics/gdi_canvas_win32.h"
+#include "graphics/preview_canvas.h"
+#include "win32/dialog.h"
+
+namespace tolvin::win32 {
+
+class ConfigDialog final : public Dialog {
+public:
+    // io: the target disk (the main window's), with the reporter of its boxes.
+    explicit ConfigDialog(DiskIo& io) : io_(io), look_(canvas_, io.reporter) {}
+
+protected:
+    bool OnInit() override;
+    bool OnCommand(int id, int code, HWND control) override;
+    bool OnClose(WPARAM) override;
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+
+private:
+    static LRESULT CALLBACK PreviewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                        DWORD_PTR self);
+
+    void FillLists();
+    void ShowVersion();
+    void Refresh();
+    void ShowHeader();
+    void ShowEntry();
+    void EnableBySource(int buttonId);
+    void UpdateCounters();
+    void UpdateYRangeLabel();
+    void DrawSample();
+    void RepaintPreview();
+    void PaintPreviewControl(HDC dc);
+    void PreviewClicked(int y);
+
+    EntryControls EntryFromControls() const;
+    HeaderControls HeaderFromControls() const;
+    // The partition lines in the order the partition list shows them.
+    std::vector<std::string> LinesAsListed() const;
+    BootEntry& SelectedEntry() { return session_.image.entries[session_.selectedItem - 1]; }
+    LoadContext Context() { return {io_, lines_, look_}; }
+
+    void AddOs();
+    void DeleteOs();
+    void ChooseHotkey();
+    void ChooseHiddenPartitions();
+    void GenerateItemText();
+    void ChooseItemPicture();
+    void UseDefaultBackground(int pictureId);
+    void ChooseBackground();
+    void LoadFromFile();
+    void SaveToFile();
+    void ShowLoadImageFailed();
+
+    std::string ControlText(int id) const;
+    int Selection(int id) const;
+    bool Checked(int id) const;
+    void SetText(int id, const std::string& utf8);
+
+    DiskIo& io_;
+    std::vector<std::string> lines_;   // UTF-8, in the order ListPartitions gave them
+    PreviewCanvas canvas_;
+    CanvasMenuLook look_;
+    ConfigSession session_;
+    HWND preview_ = nullptr;
+    std::unique_ptr<GdiCanvas> shown_;   // what the preview control shows, 300 x 240
+};
+
+}  // namespace tolvin::win32
