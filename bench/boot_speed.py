@@ -76,7 +76,7 @@ def file_minimum(disk, file_name):
 def start_machine(case, work, icount):
     """Lays the case's disk out, starts QEMU and waits for the menu."""
     disk_path = work.file("boot.img")
-    subprocess.run(["cp", "--sparse=always", case.disk.path, disk_path], check=True)
+    subprocess.run(["cp", "--sparse=always", case.disk.path, disk_path], check=True, timeout=300)
     if case.loader == "tolvin":
         compose(disk_path, "itemCount=2", "autoBoot=1", f"timeoutTicks={MENU_TIMEOUT_TICKS}", "defaultEntry=1",
                 f"sectorsPerRead={case.sectors_per_read}", "entry1.partitionNumber=0", "entry1.source=1",
@@ -269,7 +269,7 @@ def main():
 
 
 def qemu_version():
-    out = subprocess.run(["qemu-system-i386", "--version"], capture_output=True, text=True).stdout
+    out = subprocess.run(["qemu-system-i386", "--version"], capture_output=True, text=True, timeout=60).stdout
     return out.split("\n")[0].replace("QEMU emulator version ", "")
 
 

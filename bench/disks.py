@@ -19,6 +19,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -66,11 +67,24 @@ def label(name, method):
     return method + name.split(".")[0].lower()
 
 
-def run(*cmd, **kw):
-    result = subprocess.run(cmd, capture_output=True, text=True, **kw)
+COMMAND_TIMEOUT = 300   # seconds; no tool of the bench takes near this long
+
+
+def run(*cmd, input=None, timeout=COMMAND_TIMEOUT, **kw):
+    """Runs one tool and returns its standard output. The output goes through
+    files, not pipes: a mount helper such as ntfs-3g leaves a daemon behind
+    that keeps inherited pipes open, and reading a pipe would wait for it."""
+    with tempfile.TemporaryFile("w+") as out, tempfile.TemporaryFile("w+") as err:
+        try:
+            result = subprocess.run(cmd, input=input, stdout=out, stderr=err, text=True, timeout=timeout, **kw)
+        except subprocess.TimeoutExpired:
+            raise RuntimeError(f"{' '.join(cmd)} did not finish within {timeout} s") from None
+        out.seek(0)
+        err.seek(0)
+        stdout, stderr = out.read(), err.read()
     if result.returncode != 0:
-        raise RuntimeError(f"{' '.join(cmd)} failed:\n{result.stdout}{result.stderr}")
-    return result.stdout
+        raise RuntimeError(f"{' '.join(cmd)} failed:\n{stdout}{stderr}")
+    return stdout
 
 
 def build_payloads(work):
