@@ -148,18 +148,22 @@ def install_payload(disk, lba, ident, whole=False, sector=None):
     return bytes(base)
 
 
+SHIM_HEADS = 0x1FB        # heads served without extended services
 SHIM_OPTIONS = 0x1FC      # flags, then the count of file sectors
 SHIM_NO_EXTENSIONS = 1
 SHIM_LOAD_FILE = 2
 SHIM_LOG = 4
+SHIM_NO_GEOMETRY = 8
 
 
-def make_floppy(path, options=0, file_bytes=b"", boot_sector=None):
+def make_floppy(path, options=0, file_bytes=b"", boot_sector=None, heads=255):
     """A 1.44 MB floppy image: the chain shim (or boot_sector) in sector 0,
-    file_bytes from sector 1 on."""
+    file_bytes from sector 1 on. heads: of the geometry the shim serves
+    with SHIM_NO_EXTENSIONS (63 sectors per track)."""
     sector = bytearray(boot_sector if boot_sector is not None else payload_bytes("chain_shim.bin"))
     count = (len(file_bytes) + SECTOR - 1) // SECTOR
     if boot_sector is None:
+        sector[SHIM_HEADS] = heads
         sector[SHIM_OPTIONS] = options
         sector[SHIM_OPTIONS + 1] = count
     with open(path, "wb") as f:
