@@ -451,10 +451,7 @@ class Machine:
         path = self.work.file("screen.ppm")
         self.qmp.execute("screendump", filename=path)
         with open(path, "rb") as f:
-            data = f.read()
-        match = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
-        width, height = int(match.group(1)), int(match.group(2))
-        return width, height, data[match.end():]
+            return parse_ppm(f.read())
 
     def debug_output(self):
         try:
@@ -541,6 +538,13 @@ class Machine:
         return "HLT=1" in text
 
 
+def parse_ppm(data):
+    """(width, height, RGB bytes) of a binary PPM (P6, 8 bits a colour)."""
+    match = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+    width, height = int(match.group(1)), int(match.group(2))
+    return width, height, data[match.end():]
+
+
 def _payload_line(text):
     m = re.search(r"PAYLOAD id=[^\n]*\n", text)
     return m.group(0) if m else None
@@ -559,8 +563,10 @@ def parse_payload(line):
 def cell_pixel_errors(screen, cells, blink_mode=False):
     """Compares the first 8 pixel columns of each given cell with its glyph and
     attribute; returns a list of (row, column, description) for mismatches.
-    blink_mode: skip cells whose attribute has the blink bit."""
+    blink_mode: skip cells whose attribute has the blink bit. The cells are
+    9 or 8 pixels wide, as the screen's width says (80 columns)."""
     width, height, rgb = screen
+    cell_width = width // COLUMNS
     errors = []
     for (row, column), (_, glyph, attribute) in sorted(cells.items()):
         if blink_mode and attribute & 0x80:
@@ -572,7 +578,7 @@ def cell_pixel_errors(screen, cells, blink_mode=False):
             for x in range(8):
                 lit = bool(bits & (0x80 >> x))
                 expected = fg if lit else bg
-                px = column * CELL_WIDTH + x
+                px = column * cell_width + x
                 py = row * CELL_HEIGHT + y
                 offset = (py * width + px) * 3
                 actual = tuple(rgb[offset:offset + 3])

@@ -7,9 +7,9 @@ gives. At 255 heads both agree."""
 
 import unittest
 
-from bootlib import (HANDOVER_CASES, SECTOR, Workdir, compose, handover_disk, handover_settings, header_of,
-                     read_sectors, write_sectors)
-from dosboxlib import DosboxMachine, dosbox_available
+from bootlib import (HANDOVER_CASES, SECTOR, MenuModel, Workdir, cell_pixel_errors, compose, handover_disk,
+                     handover_settings, header_of, read_sectors, write_sectors)
+from dosboxlib import DosboxMachine, VirtualDisplay, dosbox_available
 
 REPORT_SECTOR = 63        # the last sector of the first track: behind the image, before the first partition
 
@@ -37,6 +37,21 @@ class DosboxHandOverTest(unittest.TestCase):
                         self.assertEqual(read_sectors(disk, 0), before)
                         stored = header_of(before)
                         self.assertEqual((stored["heads"], stored["sectorsPerTrack"]), (255, 63))
+
+    def test_menu_on_its_screen_and_keys(self):
+        # The menu in a screenshot of DOSBox's window is the one composed, cell
+        # for cell; Down and Enter typed into the window boot the NTFS row.
+        with Workdir() as w, VirtualDisplay(w) as display:
+            disk = handover_disk(w, REPORT_SECTOR)
+            image = w.file("image.bin")
+            compose(disk, *handover_settings(1, "autoBoot=0"), file=image)
+            with open(image, "rb") as f:
+                model = MenuModel(f.read(), selected=1)
+            with DosboxMachine(w, disk, 16, display=display) as m:
+                m.wait_screen(lambda screen: not cell_pixel_errors(screen, model.cells), "the menu, cell for cell")
+                m.send_keys("Down", "Return")
+                report = m.wait_report(REPORT_SECTOR)
+            self.assertEqual(report["id"], "NTFS")
 
 
 if __name__ == "__main__":
