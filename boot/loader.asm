@@ -20,11 +20,12 @@
 ; Operation. The BIOS (or a chain loader) leaves sector 0 at 0000:7C00 and
 ; jumps there. The start-up code moves 16 KiB from 0x7C00 to 0x0600 (the image
 ; window: image offset X runs at 0x0600 + X) and continues in the copy. It
-; clamps itemCount, detects the extended disk services, and reads the 30
+; detects the extended disk services (without them it asks the BIOS for the
+; drive's geometry, falling back on the stored one), and reads the 30
 ; auxiliary sectors from auxLba unless signatureCopy shows that the whole
 ; image came along; sectors read there without signatureCopy are not this
-; loader's and end the start with the boot error. The auxiliary code masks
-; the geometry and keeps a copy of sector 0 as it was started. Then MainLoop
+; loader's and end the start with the boot error. The auxiliary code clamps
+; itemCount and keeps a copy of sector 0 as it was started. Then MainLoop
 ; runs the menu and the boot actions for ever; a successful boot never
 ; comes back.
 ;
@@ -90,17 +91,6 @@ relocated:                              ; from here on at 0000:0651
 %if ($ - $$) != RELOCATED_ENTRY - RUN_BASE
 %error the far jump must land on the instruction that follows it
 %endif
-        mov al, [HDR_ITEM_COUNT]        ; itemCount into 2..9
-        cmp al, MIN_ITEM_COUNT
-        jae .not_low
-        mov al, MIN_ITEM_COUNT
-.not_low:
-        cmp al, MAX_ITEM_COUNT
-        jbe .clamped
-        mov al, MAX_ITEM_COUNT
-.clamped:
-        mov [HDR_ITEM_COUNT], al
-
         mov ah, 0x41                    ; extended disk services?
         mov bx, 0x55AA
         mov dl, BIOS_DRIVE
@@ -114,6 +104,27 @@ relocated:                              ; from here on at 0000:0651
         inc ax
 .extensions_known:
         mov [HAS_EXTENSIONS], al
+        test al, al                     ; CHS needs the geometry the BIOS converts with
+        jnz .geometry_known
+
+        ; The drive's geometry by the BIOS (INT 13h 08h), asked once; the stored
+        ; heads (low 8 bits) and sectors per track only when it gives none.
+        mov ah, 0x08
+        mov dl, BIOS_DRIVE
+        xor di, di                      ; ES:DI = 0:0, as some BIOSes expect
+        int 0x13
+        push ds                         ; 08h may change ES
+        pop es
+        movzx bx, dh                    ; heads = last head + 1, up to 256
+        inc bx                          ; (keeps CF)
+        jnc .geometry_found
+        movzx bx, byte [HDR_HEADS]
+        mov cl, [HDR_SECTORS_PER_TRACK]
+.geometry_found:
+        and cx, 0x3F                    ; sectors per track: bits 0..5
+        mov [CHS_HEADS], bx
+        mov [CHS_SECTORS], cx
+.geometry_known:
 
         call signature_copied           ; is the whole image here already?
         mov al, 1
@@ -130,14 +141,19 @@ relocated:                              ; from here on at 0000:0651
         div cx
         neg dx                          ; CF = remainder left
         adc ax, 0
-        mov [PKT_COUNT], ax
-        add cx, RUN_BASE
-        mov [PKT_OFFSET], cx
-        mov word [PKT_SEGMENT], 0
-        mov eax, [HDR_AUX_LBA]
-        mov [PKT_LBA], eax
-        mov eax, [HDR_AUX_LBA + 4]
-        mov [PKT_LBA + 4], eax
+        mov di, PKT_COUNT               ; the packet, field after field:
+        stosw                           ; the count,
+        xchg ax, cx
+        add ax, RUN_BASE
+        stosw                           ; the buffer right after sector 0,
+        mov ax, ds
+        stosw                           ; in segment 0,
+        mov si, HDR_AUX_LBA
+        movsd                           ; the LBA: auxLba, all 64 bits
+        movsd
+%if PKT_OFFSET != PKT_COUNT + 2 || PKT_SEGMENT != PKT_OFFSET + 2 || PKT_LBA != PKT_SEGMENT + 2
+%error the packet's count, buffer and LBA must follow each other
+%endif
         call BootReadSectors
         jc stage_error
         call signature_copied           ; what lies at auxLba must be this loader's
@@ -170,11 +186,11 @@ stage_error:
 ; Reads (writes) the packet's count of sectors at the packet's LBA on drive
 ; 0x80 from (to) the packet's buffer, in one attempt. With the extended
 ; services the whole 64-bit LBA is used (INT 13h 42h / 43h). Without them the
-; low 32 bits are turned into CHS with the header's geometry (INT 13h 02h /
-; 03h), with the geometry masked to 8 bits of heads and 6 bits of sectors
-; per track; a request beyond cylinder 1023, with a nonzero upper LBA half,
+; low 32 bits are turned into CHS with the geometry found at start (INT 13h
+; 02h / 03h); a request beyond cylinder 1023, with a nonzero upper LBA half,
 ; or with zero heads or sectors is refused without a BIOS call.
-; In:  the packet.  Out: CF clear on success.
+; In:  the packet; CHS_HEADS and CHS_SECTORS without the extended services.
+; Out: CF clear on success.
 ; Clobbers: EAX, EBX, ECX, EDX, SI, BP.
 BootWriteSectors:
         mov ah, 0x03
@@ -194,9 +210,8 @@ disk_request:
         mov bp, ax                      ; keep the function
         cmp dword [PKT_LBA + 4], 0
         jne .refuse
-        movzx ecx, byte [HDR_SECTORS_PER_TRACK]
-        and cl, 0x3F                    ; masked here too: a boot restores the stored values
-        movzx ebx, byte [HDR_HEADS]     ; (low 8 bits)
+        movzx ecx, word [CHS_SECTORS]   ; (not the header's: a boot restores the stored values)
+        movzx ebx, word [CHS_HEADS]
         jecxz .refuse
         test bx, bx
         jz .refuse

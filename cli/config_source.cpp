@@ -32,19 +32,19 @@ bool ReadFile(const std::string& path, std::size_t capacity, std::vector<std::ui
     return false;
 }
 
-int FromJson(const std::string& path, PreviewCanvas& canvas, Reporter& reporter, ConfigSession& session) {
+int FromJson(const std::string& path, PreviewCanvas& canvas, DiskSession& disk, ConfigSession& session) {
     std::vector<std::uint8_t> bytes;
     if (!ReadFile(path, kConfigFileCapacity, bytes)) return kExitFailure;
     LayOutShippedImage(session.image);
     MenuLookPlan plan;
-    const Failure refused =
-        ConfigFromJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), session.image, plan);
+    const Failure refused = ConfigFromJsonForDisk(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), disk.disk, session.image, plan);
     if (refused.failed()) {
         PrintError(path + ": " + FailureText(refused));
         return kExitFailure;
     }
     ResolvePictures(path, plan);
-    if (const Failure failed = DrawLookPlan(canvas, session.image, plan, reporter); failed.failed()) {
+    if (const Failure failed = DrawLookPlan(canvas, session.image, plan, disk.reporter); failed.failed()) {
         PrintError(FailureText(failed));
         return kExitFailure;
     }
@@ -66,9 +66,10 @@ int BuildConfig(const CommandLine& line, DiskSession& disk, ConfigBase base, Con
     const std::vector<std::string> lines = needsLines ? ListPartitions(disk.io) : std::vector<std::string>();
     const LoadContext context{disk.io, lines, look};
     int result = kExitOk;
-    if (const auto json = line.Value(kConfigOption.name)) {
+    const auto json = line.Value(kConfigOption.name);
+    if (json) {
         ResetConfig(session);
-        result = FromJson(*json, canvas, disk.reporter, session);
+        result = FromJson(*json, canvas, disk, session);
     } else if (const auto saved = line.Value("--from")) {
         std::vector<std::uint8_t> bytes;
         if (!ReadFile(*saved, kImageBufferBytes, bytes)) {
@@ -95,7 +96,7 @@ int BuildConfig(const CommandLine& line, DiskSession& disk, ConfigBase base, Con
         PrintError("the disk could not be read whole, so nothing was written");
         result = kExitFailure;
     }
-    StoreDiskGeometry(session.image.sector0.header, disk.disk);
+    if (!json) StoreDiskGeometry(session.image.sector0.header, disk.disk);   // (a JSON one gets it as it says)
     session.workingHeader = session.image.sector0.header;
     return result;
 }

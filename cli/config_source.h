@@ -17,7 +17,8 @@ enum class ConfigBase {
 };
 
 // Fills the session's image for the opened disk and stores the disk's
-// geometry into its settings. Returns kExitOk, or kExitFailure after saying
+// geometry into its settings (a JSON configuration keeps the heads and
+// sectorsPerTrack it gives). Returns kExitOk, or kExitFailure after saying
 // why (a file that cannot be read, a configuration that is refused, a disk
 // sector that could not be read on the way).
 int BuildConfig(const CommandLine& line, DiskSession& disk, ConfigBase base, ConfigSession& session);

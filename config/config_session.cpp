@@ -240,6 +240,13 @@ void StoreDiskGeometry(LoaderHeader& header, const TargetDisk& disk) {
     header.bytesPerSector = disk.bytesPerSector & 0xFFFF;
 }
 
+Failure ConfigFromJsonForDisk(std::string_view text, const TargetDisk& disk, LoaderImage& image, MenuLookPlan& plan) {
+    StoreDiskGeometry(image.sector0.header, disk);
+    const Failure refused = ConfigFromJson(text, image, plan);
+    image.sector0.header.bytesPerSector = disk.bytesPerSector & 0xFFFF;
+    return refused;
+}
+
 void StoreHeader(ConfigSession& session, const EntryControls& entry, const HeaderControls& controls, TargetDisk& disk) {
     StoreEntry(session, entry);
     LoaderHeader& h = session.workingHeader;

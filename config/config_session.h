@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "config/json_config.h"
 #include "config/loader_image.h"
 #include "config/menu_look.h"
 #include "disk/target_disk.h"
@@ -120,6 +122,12 @@ void StoreEntry(ConfigSession& session, const EntryControls& entry);
 
 // heads, sectorsPerTrack and bytesPerSector of the target disk (low 16 bits).
 void StoreDiskGeometry(LoaderHeader& header, const TargetDisk& disk);
+
+// Reads a JSON configuration (ConfigFromJson) into image for the target disk:
+// the heads and sectorsPerTrack it gives are kept as given (the geometry the
+// loader falls back on when the BIOS tells none), those it leaves out are the
+// disk's; bytesPerSector is always the disk's.
+Failure ConfigFromJsonForDisk(std::string_view text, const TargetDisk& disk, LoaderImage& image, MenuLookPlan& plan);
 
 // Stores the current entry and the settings into the working header and the
 // image, with the target disk's geometry.

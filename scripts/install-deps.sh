@@ -16,6 +16,7 @@ packages=(
   nlohmann-json3-dev
   python3
   bochs bochs-term bochsbios vgabios   # the second BIOS of the boot tests (bochs-term: its small display plugin)
+  dosbox xdotool                       # the third BIOS of the boot tests (no INT 13h extensions); keys into its window
 )
 
 missing=()

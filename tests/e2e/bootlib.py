@@ -130,12 +130,18 @@ def payload_bytes(name="payload.bin"):
         return bytearray(f.read())
 
 
-def install_payload(disk, lba, ident, whole=False, sector=None):
+PAYLOAD_REPORT_SECTOR = 0x1A4
+
+
+def install_payload(disk, lba, ident, whole=False, sector=None, report_sector=0):
     """Puts the test payload into the sector at lba. Unless whole is set, the
     sector's own bytes 0x03..0xFF and 0x1B8..0x1FD (a boot sector's parameter
     block, a partition table) stay. ident: up to 8 characters, reported back.
+    report_sector: 1..63, a sector of the disk's first track (cylinder 0,
+    head 0) that gets the report line too (see disk_report).
     Returns the sector as written."""
     payload = payload_bytes()
+    payload[PAYLOAD_REPORT_SECTOR] = report_sector
     base = bytearray(sector if sector is not None else read_sectors(disk, lba))
     if whole:
         base = bytearray(payload)
@@ -148,18 +154,22 @@ def install_payload(disk, lba, ident, whole=False, sector=None):
     return bytes(base)
 
 
+SHIM_HEADS = 0x1FB        # heads served without extended services
 SHIM_OPTIONS = 0x1FC      # flags, then the count of file sectors
 SHIM_NO_EXTENSIONS = 1
 SHIM_LOAD_FILE = 2
 SHIM_LOG = 4
+SHIM_NO_GEOMETRY = 8
 
 
-def make_floppy(path, options=0, file_bytes=b"", boot_sector=None):
+def make_floppy(path, options=0, file_bytes=b"", boot_sector=None, heads=255):
     """A 1.44 MB floppy image: the chain shim (or boot_sector) in sector 0,
-    file_bytes from sector 1 on."""
+    file_bytes from sector 1 on. heads: of the geometry the shim serves
+    with SHIM_NO_EXTENSIONS (63 sectors per track)."""
     sector = bytearray(boot_sector if boot_sector is not None else payload_bytes("chain_shim.bin"))
     count = (len(file_bytes) + SECTOR - 1) // SECTOR
     if boot_sector is None:
+        sector[SHIM_HEADS] = heads
         sector[SHIM_OPTIONS] = options
         sector[SHIM_OPTIONS + 1] = count
     with open(path, "wb") as f:
@@ -167,6 +177,37 @@ def make_floppy(path, options=0, file_bytes=b"", boot_sector=None):
         f.write(bytes(sector))
         f.write(file_bytes)
     return path
+
+
+# --- the hand-over cases ------------------------------------------------------------------
+
+# What the demo's menu boots on boot-parts.img (its make-boot.sh): a primary FAT32
+# partition, the NTFS primary beyond the first cylinders, a FAT16 logical
+# partition and a file on the FAT32 volume. (row, payload id, DH at hand-over)
+HANDOVER_CASES = [(1, "PRIMARY", 0), (2, "NTFS", 1), (3, "LOGICAL", 4), (4, "FILE", 0)]
+HANDOVER_FILE = "HANDOVER.BIN"
+
+
+def handover_disk(work, report_sector=0):
+    """A copy of boot-parts.img with the payload in the boot sectors of its
+    FAT32 (LBA 2048), NTFS (75776) and logical FAT16 (94208) partitions and as
+    the file HANDOVER.BIN of the FAT32 volume (report_sector: as for
+    install_payload)."""
+    disk = work.copy_fixture("boot-parts.img")
+    for lba, ident in ((2048, "PRIMARY"), (75776, "NTFS"), (94208, "LOGICAL")):
+        install_payload(disk, lba, ident, report_sector=report_sector)
+    file = work.file(HANDOVER_FILE)
+    with open(file, "wb") as f:
+        f.write(payload_sector("FILE", report_sector))
+    subprocess.run(["mcopy", "-o", "-i", f"{disk}@@{2048 * SECTOR}", file, "::" + HANDOVER_FILE], check=True)
+    return disk
+
+
+def handover_settings(row, *settings):
+    """compose settings: the four hand-over entries, row booted at once."""
+    return ["itemCount=5", "autoBoot=1", "timeoutTicks=0", f"defaultEntry={row}",
+            "entry1.partitionNumber=0", "entry2.partitionNumber=1", "entry3.partitionNumber=4",
+            "entry4.partitionNumber=0", "entry4.source=1", "entry4.fileName=" + HANDOVER_FILE, *settings]
 
 
 # --- the expected menu --------------------------------------------------------------------
@@ -303,15 +344,26 @@ class Qmp:
         self.sock.close()
 
 
+# How the loader's disk is attached: each controller is a different INT 13h
+# path in the BIOS. (QEMU device options; the disk is the drive "disk0".)
+CONTROLLERS = {
+    "ide": ["-device", "ide-hd,drive=disk0,bus=ide.0,unit=0"],
+    "ahci": ["-device", "ahci,id=ahci", "-device", "ide-hd,drive=disk0,bus=ahci.0"],
+    "usb-ehci": ["-device", "usb-ehci,id=usb", "-device", "usb-storage,drive=disk0,bus=usb.0"],
+    "usb-xhci": ["-device", "qemu-xhci,id=usb", "-device", "usb-storage,drive=disk0,bus=usb.0"],
+}
+
+
 class Machine:
     """One QEMU run. disks: the loader's disk (drive 0x80), more disks after it.
     floppy: a floppy image; boot: SeaBIOS boot order ('c' disk, 'a' floppy, 'ca' ...).
+    controller: how the loader's disk is attached (a key of CONTROLLERS).
     geometry: (cylinders, heads, sectors) the BIOS gives the first disk (default:
-    QEMU's guess, which depends on the partition table).
+    QEMU's guess, which depends on the partition table; IDE and AHCI only).
     read_errors: {lba: times or None} read errors injected by QEMU's blkdebug."""
 
     def __init__(self, work, disk, floppy=None, boot=None, cpu=None, extra_disks=(), geometry=None,
-                 read_errors=None):
+                 read_errors=None, controller="ide"):
         self.work = work
         self.debug_log = work.file("debugcon.log")
         self.qmp_path = work.file("qmp.sock")
@@ -322,13 +374,13 @@ class Machine:
                     "-qmp", f"unix:{self.qmp_path},server=on,wait=off"]
         if read_errors:
             disk = "blkdebug:" + self._blkdebug_config(read_errors) + ":" + disk
+        devices = list(CONTROLLERS[controller])
         if geometry:
+            if not devices[-1].startswith("ide-hd,"):
+                raise ValueError(f"no disk geometry through {controller}")
             cylinders, heads, sectors = geometry
-            self.cmd += ["-drive", f"file={disk},format=raw,if=none,id=disk0",
-                         "-device", f"ide-hd,drive=disk0,bus=ide.0,unit=0,cyls={cylinders},heads={heads},"
-                                    f"secs={sectors},bios-chs-trans=none"]
-        else:
-            self.cmd += ["-drive", f"file={disk},format=raw,if=ide,index=0"]
+            devices[-1] += f",cyls={cylinders},heads={heads},secs={sectors},bios-chs-trans=none"
+        self.cmd += ["-drive", f"file={disk},format=raw,if=none,id=disk0", *devices]
         for i, extra in enumerate(extra_disks, start=1):
             self.cmd += ["-drive", f"file={extra},format=raw,if=ide,index={i}"]
         if floppy:
@@ -399,10 +451,7 @@ class Machine:
         path = self.work.file("screen.ppm")
         self.qmp.execute("screendump", filename=path)
         with open(path, "rb") as f:
-            data = f.read()
-        match = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
-        width, height = int(match.group(1)), int(match.group(2))
-        return width, height, data[match.end():]
+            return parse_ppm(f.read())
 
     def debug_output(self):
         try:
@@ -489,6 +538,13 @@ class Machine:
         return "HLT=1" in text
 
 
+def parse_ppm(data):
+    """(width, height, RGB bytes) of a binary PPM (P6, 8 bits a colour)."""
+    match = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+    width, height = int(match.group(1)), int(match.group(2))
+    return width, height, data[match.end():]
+
+
 def _payload_line(text):
     m = re.search(r"PAYLOAD id=[^\n]*\n", text)
     return m.group(0) if m else None
@@ -507,8 +563,10 @@ def parse_payload(line):
 def cell_pixel_errors(screen, cells, blink_mode=False):
     """Compares the first 8 pixel columns of each given cell with its glyph and
     attribute; returns a list of (row, column, description) for mismatches.
-    blink_mode: skip cells whose attribute has the blink bit."""
+    blink_mode: skip cells whose attribute has the blink bit. The cells are
+    9 or 8 pixels wide, as the screen's width says (80 columns)."""
     width, height, rgb = screen
+    cell_width = width // COLUMNS
     errors = []
     for (row, column), (_, glyph, attribute) in sorted(cells.items()):
         if blink_mode and attribute & 0x80:
@@ -520,7 +578,7 @@ def cell_pixel_errors(screen, cells, blink_mode=False):
             for x in range(8):
                 lit = bool(bits & (0x80 >> x))
                 expected = fg if lit else bg
-                px = column * CELL_WIDTH + x
+                px = column * cell_width + x
                 py = row * CELL_HEIGHT + y
                 offset = (py * width + px) * 3
                 actual = tuple(rgb[offset:offset + 3])
@@ -553,8 +611,17 @@ def set_table_entry(disk, lba, slot, status=None, type_=None, start=None):
     write_sectors(disk, lba, bytes(sector))
 
 
-def payload_sector(ident):
-    """A whole sector holding the payload with its id."""
+def payload_sector(ident, report_sector=0):
+    """A whole sector holding the payload with its id (report_sector: as for
+    install_payload)."""
     sector = payload_bytes()
+    sector[PAYLOAD_REPORT_SECTOR] = report_sector
     sector[0x1B0:0x1B8] = ident.encode().ljust(8, b"_")[:8]
     return bytes(sector)
+
+
+def disk_report(disk, report_sector):
+    """The payload's report written to report_sector of the disk's first
+    track, as parse_payload gives it, or None while there is none."""
+    line = _payload_line(read_sectors(disk, report_sector - 1).decode("latin-1"))
+    return parse_payload(line) if line else None

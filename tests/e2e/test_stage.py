@@ -2,10 +2,11 @@
 
 import unittest
 
-from bootlib import (BOOT_ERROR, SHIM_LOG, SHIM_NO_EXTENSIONS, Machine, MenuModel, Workdir, compose,
-                     install_payload, make_floppy, payload_sector, read_sectors, write_sectors)
+from bootlib import (BOOT_ERROR, SHIM_LOG, SHIM_NO_EXTENSIONS, SHIM_NO_GEOMETRY, Machine, MenuModel, Workdir,
+                     compose, install_payload, make_floppy, payload_sector, read_sectors, write_sectors)
 
 FAT32_START = 2048
+NTFS_START = 75776        # boot-parts.img: partition 1, cylinder 75 with 16 heads, 4 with 255
 EXTENDED_START = 92160    # boot-parts.img: the first EBR
 RUN_LBA = 3000            # free on boot-blank.img (its partition starts at 4096)
 PARTS_RUN_LBA = 1000      # free on boot-parts.img (its first partition starts at 2048)
@@ -62,9 +63,33 @@ class BiosBootTest(unittest.TestCase):
 class ChsPathTest(unittest.TestCase):
     """Without the extended services (the shim makes INT 13h 41h fail)."""
 
+    def test_converts_with_the_bios_geometry(self):
+        # The shim serves CHS with 16 heads. Converted with the stored 255 heads,
+        # LBA 75776 would become 4/182/51, which the BIOS reads as LBA 15548. The
+        # stored geometry is only the fallback for a BIOS that gives none.
+        cases = [  # stored heads, shim options
+            (255, SHIM_NO_EXTENSIONS | SHIM_LOG),
+            (16, SHIM_NO_EXTENSIONS | SHIM_NO_GEOMETRY | SHIM_LOG),
+        ]
+        for stored_heads, options in cases:
+            with self.subTest(heads=stored_heads, options=options), Workdir() as w:
+                disk = w.copy_fixture("boot-parts.img")
+                install_payload(disk, NTFS_START, "NTFS")
+                compose(disk, f"heads={stored_heads}", "itemCount=2", "autoBoot=0", "defaultEntry=1",
+                        "entry1.partitionNumber=1")
+                floppy = make_floppy(w.file("shim.img"), options, heads=16)
+                with Machine(w, disk, floppy=floppy) as m:
+                    m.wait_menu()
+                    m.send_key("ret")
+                    self.assertEqual(m.wait_payload()["id"], "NTFS")
+                    functions = [word >> 8 for word in m.disk_call_words()]
+                self.assertEqual(functions[:3], [0x41, 0x08, 0x02])     # asked once, before the first read
+                self.assertEqual(functions.count(0x08), 1)
+
     def test_reads_and_writes_through_chs_with_masked_geometry(self):
-        # Stored heads 0x1FF and sectors per track 0x7F run as 255 and 63: the
-        # shim serves CHS with that geometry, so any other would read wrong sectors.
+        # Without an answer from the BIOS, stored heads 0x1FF and sectors per
+        # track 0x7F run as 255 and 63: the shim serves CHS with that geometry,
+        # so any other would read wrong sectors.
         with Workdir() as w:
             disk = w.copy_fixture("boot-blank.img")
             write_sectors(disk, RUN_LBA, payload_sector("CHS"))
@@ -72,7 +97,7 @@ class ChsPathTest(unittest.TestCase):
                 write_sectors(disk, RUN_LBA + i, bytes([0xC0 + i]) * 512)
             compose(disk, "heads=0x1FF", "sectorsPerTrack=0x7F", "auxLba=2048", *run_entry(3),
                     "defaultEntry=255", "lastSelected=0")
-            floppy = make_floppy(w.file("shim.img"), SHIM_NO_EXTENSIONS | SHIM_LOG)
+            floppy = make_floppy(w.file("shim.img"), SHIM_NO_EXTENSIONS | SHIM_NO_GEOMETRY | SHIM_LOG)
             with Machine(w, disk, floppy=floppy) as m:
                 m.wait_menu()
                 m.send_key("ret")
@@ -80,12 +105,12 @@ class ChsPathTest(unittest.TestCase):
                 loaded = m.memory(0x7C00, 3 * 512)
                 words = m.disk_call_words()
                 screen = m.screen_text()
-            # 41h refused; the 30 auxiliary sectors in one call; the run one sector per call; sector 0
-            # read back (it must still be the one the loader started from), then written.
-            self.assertEqual([w_ >> 8 for w_ in words], [0x41, 0x02, 0x02, 0x02, 0x02, 0x02, 0x03])
-            self.assertEqual(words[1], 0x021E)
-            self.assertEqual(words[2:6], [0x0201] * 4)
-            self.assertEqual(words[6], 0x0301)
+            # 41h and 08h refused; the 30 auxiliary sectors in one call; the run one sector per
+            # call; sector 0 read back (it must still be the one the loader started from), then written.
+            self.assertEqual([w_ >> 8 for w_ in words], [0x41, 0x08, 0x02, 0x02, 0x02, 0x02, 0x02, 0x03])
+            self.assertEqual(words[2], 0x021E)
+            self.assertEqual(words[3:7], [0x0201] * 4)
+            self.assertEqual(words[7], 0x0301)
             self.assertEqual(loaded[512:], bytes([0xC1]) * 512 + bytes([0xC2]) * 512)
             self.assertTrue(screen[0].rstrip().endswith("Booting from LBA 00000BB8..."))
             self.assertEqual(read_sectors(disk, 0)[0x31], 1)
@@ -99,7 +124,7 @@ class ChsPathTest(unittest.TestCase):
             write_sectors(disk, PARTS_RUN_LBA, payload_sector("HIDE"))
             compose(disk, "heads=0x1FF", "sectorsPerTrack=0x7F", *run_entry(lba=PARTS_RUN_LBA), "entry1.flags=2",
                     "entry1.hideMask=0x0010")
-            floppy = make_floppy(w.file("shim.img"), SHIM_NO_EXTENSIONS | SHIM_LOG)
+            floppy = make_floppy(w.file("shim.img"), SHIM_NO_EXTENSIONS | SHIM_NO_GEOMETRY | SHIM_LOG)
             with Machine(w, disk, floppy=floppy) as m:
                 m.wait_menu()
                 m.send_key("ret")
@@ -119,7 +144,7 @@ class ChsPathTest(unittest.TestCase):
                 floppy = make_floppy(w.file("shim.img"), SHIM_NO_EXTENSIONS | SHIM_LOG)
                 with Machine(w, disk, floppy=floppy) as m:
                     m.wait_text(BOOT_ERROR)
-                    self.assertEqual([word >> 8 for word in m.disk_call_words()], [0x41])
+                    self.assertEqual([word >> 8 for word in m.disk_call_words()], [0x41, 0x08])
 
 
 class StageErrorTest(unittest.TestCase):

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 
 #include "common/le_bytes.h"
@@ -93,6 +94,44 @@ TEST_F(InstallCommand, ExportThenInstallGivesTheSameDisk) {
                      "successfully configged"));
 }
 
+// The geometry a configuration gives is what the loader falls back on when
+// the BIOS tells none: it is stored as given and shown as stored; left out,
+// it is the disk's (255 heads, 63 sectors per track for an image file).
+// bytesPerSector is always the disk's.
+TEST_F(InstallCommand, GeometryOfAConfigurationIsStoredAsGiven) {
+    struct Case {
+        const char* settings;
+        unsigned heads, sectorsPerTrack;
+    } cases[] = {
+        {R"("heads": 16, "sectorsPerTrack": 32, "bytesPerSector": 4096)", 16, 32},
+        {R"("heads": 0, "sectorsPerTrack": 65535)", 0, 65535},
+        {R"("sectorsPerTrack": 17)", 255, 17},
+        {R"("auxLba": 1)", 255, 63},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        disk.Write(original);
+        WriteText(config, std::string(R"({"settings": {)") + c.settings + R"(}, "entries": [{}]})");
+        const auto installed = test::RunCli({"install", disk.path(), "--config", config.path(), "--no-backup"});
+        ASSERT_EQ(installed.exitCode, 0) << installed.output;
+        const LoaderHeader h = LoadLayout<LoaderBootSector>(disk.Read().data()).header;
+        EXPECT_EQ(h.heads.get(), c.heads);
+        EXPECT_EQ(h.sectorsPerTrack.get(), c.sectorsPerTrack);
+        EXPECT_EQ(h.bytesPerSector.get(), 512);
+
+        const auto info = test::RunCli({"info", disk.path()});
+        EXPECT_TRUE(std::regex_search(info.output, std::regex("\\n  heads +" + std::to_string(c.heads) + "\\n")))
+            << info.output;
+        EXPECT_TRUE(std::regex_search(info.output, std::regex("\\n  sectorsPerTrack +" +
+                                                              std::to_string(c.sectorsPerTrack) + "\\n")))
+            << info.output;
+        EXPECT_TRUE(Says(test::RunCli({"show", disk.path()}), std::to_string(c.heads) + " heads, " +
+                                                              std::to_string(c.sectorsPerTrack) + " sectors per track"));
+        const auto exported = test::RunCli({"export", disk.path()});
+        EXPECT_TRUE(Says(exported, "\"heads\": " + std::to_string(c.heads) + ",")) << exported.output;
+    }
+}
+
 TEST_F(InstallCommand, SaveWritesNoFileItCannotMake) {
     test::TempFile saved("tolvin-saved");
     const auto unwritable = test::RunCli({"save", disk.path(), disk.path() + "/menu.bin"});
@@ -129,6 +168,8 @@ TEST_F(InstallCommand, RefusedConfigurationsWriteNothing) {
         {"{\"entries\": [{}], \"colour\": 1}", "unknown key colour"},
         {"{\"entries\": [{\"colour\": \"Pink\"}]}", "entries[0].colour is not allowed; allowed: \"Black\""},
         {"{\"settings\": {\"auxLba\": 0}, \"entries\": [{}]}", "settings.auxLba is not allowed"},
+        {"{\"settings\": {\"heads\": 65536}, \"entries\": [{}]}", "settings.heads is not allowed"},
+        {"{\"settings\": {\"sectorsPerTrack\": -1}, \"entries\": [{}]}", "settings.sectorsPerTrack is not allowed"},
         {"{\"settings\": {\"auxLba\": 2040}, \"entries\": [{}]}",
          "settings.auxLba is 2040; allowed on this disk: 1..2028, 7168..8162"},
         {"{\"settings\": {\"auxLba\": 7160}, \"entries\": [{}]}", "would overwrite a partition"},

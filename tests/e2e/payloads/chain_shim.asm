@@ -3,15 +3,18 @@
 ; loader sees of the BIOS.
 ;
 ; Options (bytes set by the test):
+;   0x1FB heads of the geometry served without extended services (1..255)
 ;   0x1FC flags
-;     bit 0  no extended services: INT 13h 41h..43h for drive 0x80 fail, and
-;            CHS requests (02h, 03h) are served with a geometry of 255 heads
-;            and 63 sectors per track, whatever the BIOS's own geometry is
+;     bit 0  no extended services: INT 13h 41h..43h for drive 0x80 fail,
+;            08h answers 1024 cylinders, the heads at 0x1FB and 63 sectors
+;            per track, and CHS requests (02h, 03h) are served with that
+;            geometry, whatever the BIOS's own geometry is
 ;     bit 1  chain-load a file: floppy sectors 1..count go to 0000:7C00
 ;            (otherwise sector 0 of drive 0x80 goes there)
 ;     bit 2  report every INT 13h call for drive 0x80 on port 0xE9:
 ;            "i13=XXXX @XXXXXXXX>SSSSOOOO" (AX; for 42h/43h only the LBA
 ;            and the buffer's segment and offset)
+;     bit 3  with bit 0: 08h fails too, as if the BIOS knew no geometry
 ;   0x1FD count of floppy sectors for bit 1
 ;
 ; Before the jump to 0000:7C00 (DL = 0x80) it prints "SHIM GO" and a line
@@ -22,15 +25,17 @@
         cpu 386
         org 0
 
+HEADS           equ 0x1FB
 OPTIONS         equ 0x1FC
 COUNT           equ 0x1FD
 OPT_NO_EXT      equ 1
 OPT_LOAD_FILE   equ 2
 OPT_LOG         equ 4
+OPT_NO_GEOMETRY equ 8
 DEBUG_PORT      equ 0xE9
 DRIVE           equ 0x80
-HEADS           equ 255
 SECTORS         equ 63
+LAST_CYLINDER   equ 1023
 FLOPPY_SECTORS  equ 18                  ; 1.44 MB: 18 sectors, 2 heads
 HOOK_STACK_TOP  equ 0x400               ; the resident block is 1 KiB
 
@@ -39,8 +44,6 @@ old13           equ 0x200               ; dd: the BIOS's INT 13h
 caller_ss       equ 0x204               ; dw
 caller_sp       equ 0x206               ; dw
 return_to       equ 0x208               ; dw
-result_cf       equ 0x20A               ; db
-result_ah       equ 0x20B               ; db
 
 start:
         jmp 0x07C0:.go                  ; offsets from 0 from here on
@@ -84,20 +87,19 @@ resident:
         mov si, 1                       ; floppy LBA
 .floppy:
         mov ax, si
-        xor dx, dx
-        mov cx, FLOPPY_SECTORS
-        div cx                          ; AX = track, DX = sector - 1
-        inc dx
-        mov cl, dl
+        mov cl, FLOPPY_SECTORS
+        div cl                          ; AL = track, AH = sector - 1
+        mov cl, ah
+        inc cx                          ; CL = sector
         mov dh, al
         and dh, 1                       ; head
-        shr ax, 1
+        shr al, 1
         mov ch, al                      ; cylinder
         mov dl, 0
         mov ax, 0x0201
         int 0x13
         jc .fail
-        add bx, 512
+        add bh, 512 >> 8
         inc si
         mov ax, si
         cmp al, [COUNT]
@@ -112,8 +114,8 @@ resident:
 .boot:
         mov si, text_go
         call print
-        xor ax, ax                      ; (ES is still 0)
-        mov ds, ax
+        push es                         ; (ES is still 0)
+        pop ds
         mov dl, DRIVE
         jmp 0:0x7C00
 .fail:
@@ -148,10 +150,12 @@ hook:
 .logged:
         test byte [cs:OPTIONS], OPT_NO_EXT
         jz .pass_on
+        cmp ah, 0x08
+        je .geometry
         cmp ah, 0x41
         jb .not_ext
         cmp ah, 0x43
-        jbe .no_ext
+        jbe .fail
 .not_ext:
         cmp ah, 0x02
         je .chs
@@ -161,33 +165,40 @@ hook:
         call caller_stack
 .chain:
         jmp far [cs:old13]
-.no_ext:
+.geometry:                              ; 08h: the geometry the CHS requests get
+        test byte [cs:OPTIONS], OPT_NO_GEOMETRY
+        jnz .fail
+        mov dh, [cs:HEADS]
+        dec dh                          ; DH = last head
+        mov cx, (LAST_CYLINDER & 0xFF) << 8 | (LAST_CYLINDER >> 8) << 6 | SECTORS
+        mov dl, 1                       ; one hard disk
+        xor ax, ax                      ; AH = 0, CF clear
+        jmp short .return
+.fail:
         mov ah, 0x01
         stc
         jmp short .return
 
-.chs:                                   ; CHS with 255/63 -> one extended call
+.chs:                                   ; CHS with the shim's geometry -> one extended call
         push ds
-        push edi
-        push esi
-        push eax
-        movzx edi, ch                   ; EDI = cylinder
-        movzx esi, cl
-        shr si, 6
-        shl si, 8
-        or di, si
-        imul edi, edi, HEADS
+        pushad
+        mov bp, ax                      ; the function and the count
+        movzx eax, cl                   ; EAX = cylinder: CL bits 6..7, then CH
+        shl ax, 2
+        mov al, ch
+        movzx esi, byte [cs:HEADS]
+        imul eax, esi
         movzx esi, dh
-        add edi, esi
-        imul edi, edi, SECTORS
-        movzx esi, cl
-        and si, 0x3F
-        dec si
-        add edi, esi                    ; EDI = LBA
+        add eax, esi
+        imul eax, eax, SECTORS
+        and ecx, 0x3F
+        dec cx
+        add eax, ecx                    ; EAX = LBA
         push dword 0
-        push edi
+        push eax
         push es
         push bx
+        mov ax, bp
         movzx si, al
         push si
         push word 0x0010
@@ -198,15 +209,11 @@ hook:
         mov al, 0
         pushf
         call far [cs:old13]
-        setc [cs:result_cf]
-        mov [cs:result_ah], ah
-        add sp, 16
-        pop eax
-        pop esi
-        pop edi
+        mov bp, sp                      ; (keeps CF: the BIOS's)
+        lea sp, [bp + 16]               ; drop the packet
+        mov [bp + 16 + 29], ah          ; the BIOS's AH into the saved EAX
+        popad
         pop ds
-        mov ah, [cs:result_ah]
-        shr byte [cs:result_cf], 1      ; CF = the BIOS's
 .return:
         call caller_stack
         sti
@@ -284,7 +291,7 @@ hex_word:
 text_go:        db "SHIM GO", 10, 0
 text_call:      db "i13=", 0
 
-        times OPTIONS - ($ - $$) db 0   ; fails to assemble if the code outgrows its room
-        db 0, 0
+        times HEADS - ($ - $$) db 0     ; fails to assemble if the code outgrows its room
+        db 255, 0, 0
         times 0x1FE - ($ - $$) db 0
         db 0x55, 0xAA

@@ -6,13 +6,19 @@
 ;   di=XXXX bp=XXXX sp=XXXX ds=XXXX es=XXXX ss=XXXX fl=XXXX
 ; (all on one line) with the registers as they were at its first instruction,
 ; then halts with interrupts off, so that the test can read memory through
-; QMP. The code runs at any address: it finds itself with a call.
+; QMP. The code runs at any address: it finds itself with a call. The line
+; is put together at 0000:0500 (below the stack the loader hands over with).
+; For a machine without the debug console, a nonzero byte at 0x1A4 names a
+; sector of drive 0x80's first track that gets the line as well (INT 13h 03h,
+; cylinder 0, head 0: the same sector under every geometry).
 ;
 ; Layout (so that it can be put into a partition boot sector while the boot
 ; sector's parameter block at 0x03..0x5A stays as it is):
 ;   0x000  E9: near jump to the code at 0x100
 ;   0x003  untouched (the BPB of a boot sector, or zeros)
 ;   0x100  the code
+;   0x1A4  the report sector (0: none), set by the test
+;   0x1A5  "PAYLOAD id="
 ;   0x1B0  8 characters: the payload's id, set by the test
 ;   0x1BE  untouched (a partition table, or zeros)
 ;   0x1FE  0x55 0xAA
@@ -24,6 +30,9 @@
 CODE_OFFSET     equ 0x100
 ID_OFFSET       equ 0x1B0
 ID_CHARS        equ 8
+HEAD_CHARS      equ 11                  ; "PAYLOAD id="
+REPORT_SECTOR   equ ID_OFFSET - HEAD_CHARS - 1
+REPORT_LINE     equ 0x0500              ; 0000:0500: the line is put together here
 DEBUG_PORT      equ 0xE9
 REGISTERS       equ 14
 
@@ -55,58 +64,68 @@ main:
         pop ds
         cld
 
-        lea si, [bx + text_head]
-.head:
-        lodsb
-        test al, al
-        jz .head_done
-        out DEBUG_PORT, al
-        jmp .head
-.head_done:
-        lea si, [bx + ID_OFFSET]
-        mov cx, ID_CHARS
-.id:
-        lodsb
-        out DEBUG_PORT, al
-        loop .id
-
+        push word 0                     ; ES:DI = where the line is put together
+        pop es
+        mov di, REPORT_LINE
+        lea si, [bx + text_head]        ; "PAYLOAD id=" and the id follow each other
+        mov cx, HEAD_CHARS + ID_CHARS
+        rep movsb
         lea si, [bx + names]
         mov cl, REGISTERS
 .register:
         mov al, ' '
-        out DEBUG_PORT, al
-        lodsw
-        out DEBUG_PORT, al
-        mov al, ah
-        out DEBUG_PORT, al
+        stosb
+        movsw                           ; the register's name
         mov al, '='
-        out DEBUG_PORT, al
+        stosb
         mov dx, [ss:bp]
         mov ch, 4
 .digit:
         rol dx, 4
         mov al, dl
-        and al, 0x0F
-        add al, '0'
-        cmp al, '9'
-        jbe .put
-        add al, 7
-.put:
-        out DEBUG_PORT, al
+        and al, 0x0F                    ; the hex digit of AL: 0..9 to '0'..'9',
+        add al, 0x90                    ; 10..15 to 'A'..'F' (through the
+        daa                             ; decimal adjustment's carries)
+        adc al, 0x40
+        daa
+        stosb
         dec ch
         jnz .digit
         add bp, 2
         loop .register
         mov al, 10
+        stosb
+
+        push es                         ; the line to the debug console
+        pop ds
+        mov si, REPORT_LINE
+.print:
+        lodsb
         out DEBUG_PORT, al
+        cmp al, 10
+        jne .print
+
+        movzx cx, byte [cs:bx + REPORT_SECTOR]  ; and to the disk when asked to
+        jcxz .halt
+        mov ax, 0x0301                  ; cylinder 0, head 0, sector CL of drive 0x80
+        mov bx, REPORT_LINE
+        mov dx, 0x0080
+        int 0x13
+        mov ax, 0x0201                  ; a read after the write: an emulator that buffers
+        mov cl, 1                       ; its image file writes it out (sector 1 over the line)
+        int 0x13
 .halt:
         cli
         hlt
         jmp .halt
 
-text_head:      db "PAYLOAD id=", 0
 names:          db "csipaxbxcxdxsidibpspdsesssfl"
-        times ID_OFFSET - ($ - $$) db 0     ; fails to assemble if the code outgrows its room
+        times REPORT_SECTOR - ($ - $$) db 0   ; fails to assemble if the code outgrows its room
+        db 0                            ; set by the test: the sector that gets the line too
+text_head:      db "PAYLOAD id="
+%if $ - $$ != ID_OFFSET
+%error the id must follow "PAYLOAD id="
+%endif
         db "PAYLOAD_"
         times 0x1FE - ($ - $$) db 0
         db 0x55, 0xAA
