@@ -114,7 +114,7 @@ bool RestoreBackup(DiskIo& io, const DiskBackup& backup) {
         io.reporter.Error(FailureText(refused, io.language));
         return false;
     }
-    return WriteRunsVerified(io, backup.data.data(), backup.runs);
+    return WriteRunsVerified(io, backup.data.data(), OrderedWrites(backup.runs, backup.data.data(), backup.bytesPerSector));
 }
 
 }  // namespace tolvin
