@@ -215,7 +215,7 @@ class DiskWritesTest(unittest.TestCase):
                                                                           second_ebr))
 
             # Boot row 2 of the installed image: activate logical 5, hide nothing.
-            write_sectors(disk, 0, mbr[:0x30] + bytes([2]) + mbr[0x31:])   # defaultEntry = 2
+            compose(disk, "defaultEntry=2", *rows)       # stored again over the table the boot left
             with Machine(w, disk) as m:
                 m.wait_menu()
                 m.send_key(ENTER)
