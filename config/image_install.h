@@ -72,8 +72,9 @@ std::vector<PlacementRun> OrderedWrites(const std::vector<PlacementRun>& runs, c
 
 // Installs the image: reads sector 0 afresh and takes its partition table
 // into the image, plans, seals it (SealImage), writes the auxiliary sectors,
-// then sector 0, then reads every written sector back and compares. Every failure is reported
-// through io. Returns true when the image is on the disk as written.
+// then sector 0, then reads every written sector back and compares. Every
+// failure is reported through io. Returns true when the image is on the disk
+// as written.
 bool InstallImage(DiskIo& io, LoaderImage& image);
 
 // The writes of an install (or of a restore), in the order given, each run's
@@ -87,8 +88,8 @@ bool WriteRunsVerified(DiskIo& io, const std::uint8_t* bytes, const std::vector<
 bool TakeMbrTail(DiskIo& io, LoaderImage& image);
 
 // Seals the image (SealImage) and saves its stored length (ImageLength of
-// its itemCount) as a chain-loadable file, replacing an existing file only once the new content
-// is written whole.
+// its itemCount) as a chain-loadable file, replacing an existing file only
+// once the new content is written whole.
 Failure SaveImageFile(const std::string& path, LoaderImage& image);
 
 }  // namespace tolvin

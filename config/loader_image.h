@@ -236,10 +236,10 @@ std::uint32_t BootAuxSectorCount(std::uint32_t bytesPerSector);
 // in offset order, leaving out the bytes that a boot rewrites in sector 0
 // (lastSelected and hasExtensions), sector 0's mbrTail (the disk's own
 // table, which hiding, activating and partitioning tools change), and
-// imageSeal itself. The boot stage computes the same over the sector 0 it started
-// from and the auxiliary part it loaded, and stops with its boot error when
-// the result differs from imageSeal: a sector 0 and an auxiliary part of two
-// different stores never run as one menu.
+// imageSeal itself. The boot stage computes the same over the sector 0 it
+// started from and the auxiliary part it loaded, and stops with its boot
+// error when the result differs from imageSeal: a sector 0 and an auxiliary
+// part of two different stores never run as one menu.
 std::uint32_t ImageSeal(const LoaderImage& image);
 // Stores ImageSeal into imageSeal. Every image that goes to a disk or a file
 // is sealed here, right before it is written.
@@ -248,7 +248,8 @@ void SealImage(LoaderImage& image);
 inline constexpr std::uint32_t kSealBasis = 0x811C9DC5u;
 inline constexpr std::uint32_t kSealPrime = 0x01000193u;
 // Image offsets that ImageSeal leaves out of sector 0.
-inline constexpr std::size_t kSealSkipsLastSelected = offsetof(LoaderBootSector, header) + offsetof(LoaderHeader, lastSelected);
+inline constexpr std::size_t kSealSkipsLastSelected =
+    offsetof(LoaderBootSector, header) + offsetof(LoaderHeader, lastSelected);
 inline constexpr std::size_t kSealSkipsHasExtensions = 0x192;   // set by the boot stage at every start
 
 // Whether the 512 bytes carry the signature (letter case ignored) and version

@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
 
     const bool expected = fault == "none";
     if (done != expected) {
-        for (const std::string& error : reporter.errors) std::fprintf(stderr, "tolvin_e2e_interrupt: %s\n", error.c_str());
+        for (const std::string& error : reporter.errors)
+            std::fprintf(stderr, "tolvin_e2e_interrupt: %s\n", error.c_str());
         Fail(done ? "the " + operation + " did not reach write " + fault : "the " + operation + " failed");
     }
     return 0;

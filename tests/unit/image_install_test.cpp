@@ -97,7 +97,8 @@ TEST(RestoreBackup, AConventionalMbrGoesBackFirstAnOlderMenuLast) {
                 const bool done = RestoreBackup(m.io, backup);
                 EXPECT_EQ(done, failing == 3);
                 const std::uint8_t* sector0 = m.memory.Sector(0);
-                const bool oldSectorZero = std::memcmp(sector0, backup.data.data() + backup.runs.back().imageOffset, 512) == 0;
+                const std::uint8_t* backedUp = backup.data.data() + backup.runs.back().imageOffset;
+                const bool oldSectorZero = std::memcmp(sector0, backedUp, 512) == 0;
                 const bool newSectorZero = std::memcmp(sector0, installed.data(), 512) == 0;
                 const bool sectorZeroFirst = !toOlderMenu;
                 if (failing == 3) {
