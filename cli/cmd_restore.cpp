@@ -1,7 +1,7 @@
 // tolvin restore BACKUP DISK: puts back the sectors that an install
 // overwrote, when the backup was made of this disk and its partition table
-// has not changed since; sector 0 is written last and everything is read
-// back.
+// has not changed since; the conventional MBR goes first, a loader's sector 0
+// last (OrderedWrites), and everything is read back.
 #include "cli/command.h"
 #include "cli/disk_session.h"
 #include "config/disk_backup.h"

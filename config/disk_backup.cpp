@@ -114,7 +114,8 @@ bool RestoreBackup(DiskIo& io, const DiskBackup& backup) {
         io.reporter.Error(FailureText(refused, io.language));
         return false;
     }
-    return WriteRunsVerified(io, backup.data.data(), backup.runs);
+    const std::uint8_t* bytes = backup.data.data();
+    return WriteRunsVerified(io, bytes, OrderedWrites(backup.runs, bytes, backup.bytesPerSector));
 }
 
 }  // namespace tolvin

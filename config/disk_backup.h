@@ -49,7 +49,8 @@ Failure DecodeBackup(const std::vector<std::uint8_t>& bytes, const std::string& 
 Failure CheckBackupFits(const TargetDisk& disk, const std::uint8_t* sector0, const DiskBackup& backup);
 
 // Reads sector 0, checks that the backup fits the disk and writes its runs
-// back in their order (sector 0 last), then reads them back and compares.
+// back in the order OrderedWrites gives (a loader's sector 0 last, the
+// conventional MBR first), then reads them back and compares.
 // Every failure is reported through io; true when the disk holds the backup.
 bool RestoreBackup(DiskIo& io, const DiskBackup& backup);
 

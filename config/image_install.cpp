@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "boot/blobs.h"
+#include "common/ascii.h"
 #include "common/mbr_layout.h"
 #include "disk/file_bytes.h"
 #include "partitions/partition_walk.h"
@@ -108,6 +110,44 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> AcceptedAuxLbas(const Targe
     return accepted;
 }
 
+namespace {
+
+// Whether a sector 0 starts without anything from the sectors after it.
+bool SectorZeroStandsAlone(const std::uint8_t* sector0, bool othersHoldData) {
+    const auto conventional = ConventionalMbrBlob();
+    if (conventional.size() >= kMbrDiskSignatureOffset &&
+        std::equal(conventional.begin(), conventional.begin() + kMbrDiskSignatureOffset, sector0))
+        return true;
+    const std::size_t signatureLength = sizeof(kLoaderSignature) - 1;
+    const bool loader = EqualsIgnoringAsciiCase(sector0 + offsetof(LoaderBootSector, signature), kLoaderSignature,
+                                                signatureLength);
+    return !loader && !othersHoldData;
+}
+
+}  // namespace
+
+std::vector<PlacementRun> OrderedWrites(const std::vector<PlacementRun>& runs, const std::uint8_t* bytes,
+                                        std::uint32_t bytesPerSector) {
+    std::vector<PlacementRun> others;
+    std::vector<PlacementRun> sector0;
+    bool othersHoldData = false;
+    for (const PlacementRun& run : runs) {
+        if (run.lba == 0) {
+            sector0.push_back(run);
+            continue;
+        }
+        others.push_back(run);
+        const std::uint8_t* first = bytes + run.imageOffset;
+        othersHoldData = othersHoldData ||
+                         std::any_of(first, first + std::size_t{run.sectorCount} * bytesPerSector,
+                                     [](std::uint8_t b) { return b != 0; });
+    }
+    if (sector0.size() != 1 || sector0[0].sectorCount != 1) return runs;   // no lone sector 0: nothing to place
+    const bool first = SectorZeroStandsAlone(bytes + sector0[0].imageOffset, othersHoldData);
+    others.insert(first ? others.begin() : others.end(), sector0[0]);
+    return others;
+}
+
 bool TakeMbrTail(DiskIo& io, LoaderImage& image) {
     std::vector<std::uint8_t> sector = SectorBufferFor(io.disk);
     if (!ReadSectors(io, 0, sector.data(), 1)) return false;
@@ -130,7 +170,8 @@ bool InstallImage(DiskIo& io, LoaderImage& image) {
         io.reporter.Error(FailureText(refused, io.language));
         return false;
     }
-    return WriteRunsVerified(io, image.bytes(), plan.writes);
+    SealImage(image);
+    return WriteRunsVerified(io, image.bytes(), OrderedWrites(plan.writes, image.bytes(), io.disk.bytesPerSector));
 }
 
 bool WriteRunsVerified(DiskIo& io, const std::uint8_t* bytes, const std::vector<PlacementRun>& writes) {
@@ -148,7 +189,8 @@ bool WriteRunsVerified(DiskIo& io, const std::uint8_t* bytes, const std::vector<
     return true;
 }
 
-Failure SaveImageFile(const std::string& path, const LoaderImage& image) {
+Failure SaveImageFile(const std::string& path, LoaderImage& image) {
+    SealImage(image);
     std::string systemText;
     if (!ReplaceFileBytes(path, image.bytes(), ImageLength(image.sector0.header.itemCount), systemText))
         return {kTextCannotWriteFile, path, systemText};

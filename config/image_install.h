@@ -56,10 +56,25 @@ Failure PlanInstall(const TargetDisk& disk, const LoaderHeader& header, const st
 std::vector<std::pair<std::uint64_t, std::uint64_t>> AcceptedAuxLbas(const TargetDisk& disk, const LoaderHeader& header,
                                                                      const std::vector<DiskExtent>& extents);
 
+// The order in which writes that put a sector 0 and other sectors on a disk
+// are made, so that an interruption at any step leaves a disk that boots
+// or stops with a message. bytes holds the runs' sectors at their
+// imageOffset; the run at LBA 0 is sector 0. A sector 0 of this loader (any
+// version) reads the sectors after it at start-up: it goes last, once they
+// are in place. A sector 0 that needs nothing after it goes first, so that
+// it boots from the first step on: the conventional MBR program, or any
+// other program when the other runs hold nothing but zeros. Another boot
+// program over runs that hold data (another loader's code in the sectors
+// after sector 0) goes last as well, as its own installer writes it. The
+// runs keep their order otherwise.
+std::vector<PlacementRun> OrderedWrites(const std::vector<PlacementRun>& runs, const std::uint8_t* bytes,
+                                        std::uint32_t bytesPerSector);
+
 // Installs the image: reads sector 0 afresh and takes its partition table
-// into the image, plans, writes the auxiliary sectors, then sector 0, then
-// reads every written sector back and compares. Every failure is reported
-// through io. Returns true when the image is on the disk as written.
+// into the image, plans, seals it (SealImage), writes the auxiliary sectors,
+// then sector 0, then reads every written sector back and compares. Every
+// failure is reported through io. Returns true when the image is on the disk
+// as written.
 bool InstallImage(DiskIo& io, LoaderImage& image);
 
 // The writes of an install (or of a restore), in the order given, each run's
@@ -72,9 +87,9 @@ bool WriteRunsVerified(DiskIo& io, const std::uint8_t* bytes, const std::vector<
 // sector 0 cannot be read; the image is then unchanged.
 bool TakeMbrTail(DiskIo& io, LoaderImage& image);
 
-// Saves the image's stored length (ImageLength of its itemCount) as a
-// chain-loadable file, replacing an existing file only once the new content
-// is written whole.
-Failure SaveImageFile(const std::string& path, const LoaderImage& image);
+// Seals the image (SealImage) and saves its stored length (ImageLength of
+// its itemCount) as a chain-loadable file, replacing an existing file only
+// once the new content is written whole.
+Failure SaveImageFile(const std::string& path, LoaderImage& image);
 
 }  // namespace tolvin

@@ -61,6 +61,29 @@ std::uint32_t BootAuxSectorCount(std::uint32_t bytesPerSector) {
     return (loadEnd + bytesPerSector - 1) / bytesPerSector - 1;
 }
 
+namespace {
+
+bool SealCovers(std::size_t offset) {
+    constexpr std::size_t tail = offsetof(LoaderBootSector, mbrTail);
+    constexpr std::size_t seal = offsetof(LoaderImage, imageSeal);
+    if (offset == kSealSkipsLastSelected || offset == kSealSkipsHasExtensions) return false;
+    if (offset >= tail && offset < sizeof(LoaderBootSector)) return false;
+    return offset < seal || offset >= seal + sizeof(LoaderImage::imageSeal);
+}
+
+}  // namespace
+
+std::uint32_t ImageSeal(const LoaderImage& image) {
+    const std::uint8_t* bytes = image.bytes();
+    const std::size_t length = ImageLength(image.sector0.header.itemCount);
+    std::uint32_t hash = kSealBasis;
+    for (std::size_t offset = 0; offset < length; ++offset)
+        if (SealCovers(offset)) hash = (hash ^ bytes[offset]) * kSealPrime;
+    return hash;
+}
+
+void SealImage(LoaderImage& image) { image.imageSeal = ImageSeal(image); }
+
 bool LoaderSignatureAccepted(const std::uint8_t* sector0) {
     const auto* text = sector0 + offsetof(LoaderBootSector, signature);
     // The stored text must be NUL-terminated within its field and equal the

@@ -5,7 +5,7 @@
 //
 //   0x0000  sector 0: jump, signature, version, LoaderHeader, first-stage code, mbrTail
 //   0x0200  auxiliary boot code (14 sectors); its last 16 bytes are signatureCopy
-//   0x1E00  entry table: BootEntry 1..10 (48 bytes each), 32 spare bytes
+//   0x1E00  entry table: BootEntry 1..10 (48 bytes each), then imageSeal and 28 spare bytes
 //   0x2000  title GlyphRow
 //   0x2200  separator GlyphRow (item borders and the next-device row)
 //   0x2400  footer GlyphRow
@@ -173,7 +173,8 @@ struct LoaderImage {
     std::array<std::uint8_t, 0x1DF0 - 0x200> auxCode;
     std::array<char, 16> signatureCopy;
     std::array<BootEntry, kEntryTableSlots> entries;   // entries[i - 1] is BootEntry i
-    std::array<std::uint8_t, 32> entrySpare;
+    Le32 imageSeal;                                    // ImageSeal of the image as it was stored
+    std::array<std::uint8_t, 28> entrySpare;
     GlyphRow title;
     GlyphRow separator;
     GlyphRow footer;
@@ -188,6 +189,7 @@ static_assert(sizeof(LoaderImage) == kImageBufferBytes);
 static_assert(offsetof(LoaderImage, auxCode) == 0x0200);
 static_assert(offsetof(LoaderImage, signatureCopy) == 0x1DF0);
 static_assert(offsetof(LoaderImage, entries) == 0x1E00);
+static_assert(offsetof(LoaderImage, imageSeal) == 0x1FE0);
 static_assert(offsetof(LoaderImage, title) == 0x2000);
 static_assert(offsetof(LoaderImage, separator) == 0x2200);
 static_assert(offsetof(LoaderImage, footer) == 0x2400);
@@ -228,6 +230,27 @@ std::optional<std::vector<PlacementRun>> PlanPlacement(std::uint64_t auxLba, uns
                                                        std::uint32_t bytesPerSector);
 // Sectors that the boot stage reads from auxLba at start-up: ceil((0x3E00 - S) / S).
 std::uint32_t BootAuxSectorCount(std::uint32_t bytesPerSector);
+
+// The value that ties an image's auxiliary part to its sector 0: a 32-bit
+// FNV-1a hash over the stored image (ImageLength of its itemCount, clamped)
+// in offset order, leaving out the bytes that a boot rewrites in sector 0
+// (lastSelected and hasExtensions), sector 0's mbrTail (the disk's own
+// table, which hiding, activating and partitioning tools change), and
+// imageSeal itself. The boot stage computes the same over the sector 0 it
+// started from and the auxiliary part it loaded, and stops with its boot
+// error when the result differs from imageSeal: a sector 0 and an auxiliary
+// part of two different stores never run as one menu.
+std::uint32_t ImageSeal(const LoaderImage& image);
+// Stores ImageSeal into imageSeal. Every image that goes to a disk or a file
+// is sealed here, right before it is written.
+void SealImage(LoaderImage& image);
+// FNV-1a's 32-bit offset basis and prime, as the boot stage uses them.
+inline constexpr std::uint32_t kSealBasis = 0x811C9DC5u;
+inline constexpr std::uint32_t kSealPrime = 0x01000193u;
+// Image offsets that ImageSeal leaves out of sector 0.
+inline constexpr std::size_t kSealSkipsLastSelected =
+    offsetof(LoaderBootSector, header) + offsetof(LoaderHeader, lastSelected);
+inline constexpr std::size_t kSealSkipsHasExtensions = 0x192;   // set by the boot stage at every start
 
 // Whether the 512 bytes carry the signature (letter case ignored) and version
 // bytes of a readable generation: major 0, and not 0.1.0 to 0.1.2.

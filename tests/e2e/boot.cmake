@@ -7,6 +7,10 @@
 add_executable(tolvin_e2e_compose ${PROJECT_SOURCE_DIR}/tests/e2e/compose_image.cpp)
 target_link_libraries(tolvin_e2e_compose PRIVATE tolvin_core)
 
+# Runs an install or a restore of the core and stops it at a chosen write.
+add_executable(tolvin_e2e_interrupt ${PROJECT_SOURCE_DIR}/tests/e2e/interrupt_writes.cpp)
+target_link_libraries(tolvin_e2e_interrupt PRIVATE tolvin_core)
+
 # Small boot programs the tests put on disks: the reporting payload and the
 # floppy chain shim.
 set(TOLVIN_E2E_PAYLOAD_DIR ${CMAKE_CURRENT_BINARY_DIR}/e2e-payloads)
@@ -26,6 +30,7 @@ add_custom_target(tolvin_e2e_payloads ALL DEPENDS ${e2e_payload_bins})
 
 set(TOLVIN_E2E_ENV
   "TOLVIN_E2E_COMPOSE=$<TARGET_FILE:tolvin_e2e_compose>"
+  "TOLVIN_E2E_INTERRUPT=$<TARGET_FILE:tolvin_e2e_interrupt>"
   "TOLVIN_E2E_PAYLOADS=${TOLVIN_E2E_PAYLOAD_DIR}"
   "TOLVIN_E2E_BLOBS=${TOLVIN_BLOB_DIR}"
   "TOLVIN_CLI=$<TARGET_FILE:tolvin>"

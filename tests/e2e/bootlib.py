@@ -15,6 +15,7 @@ core (tolvin_e2e_compose), boots it in QEMU and observes the result:
 
 Standard library only. The environment gives the tools and images:
   TOLVIN_E2E_COMPOSE   the compose tool
+  TOLVIN_E2E_INTERRUPT the tool that stops an install or a restore at a chosen write
   TOLVIN_E2E_PAYLOADS  directory with payload.bin and chain_shim.bin
   TOLVIN_E2E_BLOBS     directory with the built boot programs (mbr.bin, loader.bin)
   TOLVIN_FIXTURES      directory with the run's disk images
@@ -114,6 +115,13 @@ def compose(disk, *settings, file=None, sector0_only=False):
         cmd.append("--sector0-only")
     cmd += list(settings)
     subprocess.run(cmd, check=True)
+
+
+def interrupted(disk, fault, operation, *files):
+    """Runs the core's install (files: saved image, backup to write) or restore
+    (files: backup) on disk, stopped at a write (see interrupt_writes.cpp):
+    fault "none", "N" (the N-th write fails) or "Nshort" (half of it lands)."""
+    subprocess.run([env_path("TOLVIN_E2E_INTERRUPT"), disk, fault, operation, *files], check=True)
 
 
 def install_conventional_mbr(disk):

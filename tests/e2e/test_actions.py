@@ -215,7 +215,7 @@ class DiskWritesTest(unittest.TestCase):
                                                                           second_ebr))
 
             # Boot row 2 of the installed image: activate logical 5, hide nothing.
-            write_sectors(disk, 0, mbr[:0x30] + bytes([2]) + mbr[0x31:])   # defaultEntry = 2
+            compose(disk, "defaultEntry=2", *rows)       # stored again over the table the boot left
             with Machine(w, disk) as m:
                 m.wait_menu()
                 m.send_key(ENTER)
@@ -251,6 +251,12 @@ class DiskWritesTest(unittest.TestCase):
                     self.assertEqual(after[:0x31], before[:0x31])
                     self.assertEqual(after[0x32:0x192], before[0x32:0x192])
                     self.assertEqual(after[0x193:], before[0x193:])
+                    # The sector as written back still belongs to its auxiliary part: the
+                    # next start shows the menu on the row of the last boot.
+                    with Machine(w, disk) as m:
+                        m.wait_menu()
+                        m.send_key(ENTER)
+                        self.assertEqual(m.wait_payload()["id"], "ROW")
                 else:
                     self.assertEqual(after, before)
 

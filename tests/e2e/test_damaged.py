@@ -301,6 +301,26 @@ class ForeignSectorZeroTest(unittest.TestCase):
                 self.assertNotIn(0x03, [function for function, _ in calls])
                 self.assertEqual(disk_digest(disk), before)
 
+    def test_first_sector_of_another_configuration_stops(self):
+        # A saved image's first sector over a disk whose installed menu is
+        # another: the auxiliary part is the loader's but not that sector's.
+        with Workdir() as w:
+            disk = w.copy_fixture("boot-parts.img")
+            write_sectors(disk, RUN_LBA, payload_sector("CHAINED"))
+            row = ["entry1.source=2", f"entry1.lba={RUN_LBA}", "entry1.sectorCount=1", "entry1.partitionNumber=255"]
+            compose(disk, "itemCount=2", "autoBoot=1", "timeoutTicks=0", *row)
+            image = w.file("image.bin")
+            compose(w.copy_fixture("boot-parts.img", "scratch.img"), "itemCount=3", "autoBoot=1", "timeoutTicks=0",
+                    *row, file=image)
+            before = disk_digest(disk)
+            with open(image, "rb") as f:
+                floppy = make_floppy(w.file("floppy.img"), SHIM_LOAD_FILE, f.read(512))
+            with Machine(w, disk, floppy=floppy) as m:
+                m.wait_text(BOOT_ERROR)
+                self.assertFalse(m.menu_hooked())
+                self.assertFalse(m.payload_reported())
+            self.assertEqual(disk_digest(disk), before)
+
     def test_first_sector_only_without_this_loaders_auxiliary_part(self):
         # On a disk whose auxLba holds something else, the start ends with the
         # boot error instead of running those sectors as the loader's code.

@@ -85,7 +85,10 @@ TEST(ConfigStore, DefaultsFromARealDiskThenReadBackWhatWasInstalled) {
     again.Read(disk.io);
     EXPECT_TRUE(again.session.readFromDiskEnabled);
     EXPECT_EQ(again.session.loadedVersion, 0x0201);
-    EXPECT_EQ(std::memcmp(again.session.image.bytes(), written.bytes(), ImageLength(5)), 0);
+    // What was read is what was installed: stored again, it seals to the same value.
+    LoaderImage readBack = again.session.image;
+    SealImage(readBack);
+    EXPECT_EQ(std::memcmp(readBack.bytes(), written.bytes(), ImageLength(5)), 0);
     ASSERT_TRUE(again.Write(disk.io));
     EXPECT_EQ(disk.reporter.information.back(), "TOLVIN successfully configged!");
     EXPECT_TRUE(disk.reporter.errors.empty());

@@ -80,6 +80,16 @@ TEST(FieldTable, BootConstantsMatch) {
     EXPECT_EQ(offsets.at("IMG_HEADER"), offsetof(LoaderBootSector, header));
     EXPECT_EQ(offsets.at("ENTRY_BYTES"), sizeof(BootEntry));
     EXPECT_EQ(offsets.at("FILE_NAME_BYTES"), sizeof(BootEntry::fileName));
+    // The seal that ties the auxiliary part to sector 0 is computed by both sides.
+    EXPECT_EQ(offsets.at("IMG_SEAL"), offsetof(LoaderImage, imageSeal));
+    EXPECT_EQ(offsets.at("SEAL_BYTES"), sizeof(LoaderImage::imageSeal));
+    EXPECT_EQ(offsets.at("SEAL_BASIS"), kSealBasis);
+    EXPECT_EQ(offsets.at("SEAL_PRIME"), kSealPrime);
+    EXPECT_EQ(offsets.at("IMG_HAS_EXTENSIONS"), kSealSkipsHasExtensions);
+    EXPECT_EQ(offsets.at("IMG_HEADER") + offsets.at("HDR_LAST_SELECTED"), kSealSkipsLastSelected);
+    EXPECT_EQ(offsets.at("IMG_MBR_TAIL"), offsetof(LoaderBootSector, mbrTail));
+    EXPECT_EQ(offsets.at("IMG_DIGITS"), offsetof(LoaderImage, digits));
+    EXPECT_EQ(offsets.at("IMG_AUX"), sizeof(LoaderBootSector));
 }
 
 TEST(FieldTable, BootTestHarnessMatches) {

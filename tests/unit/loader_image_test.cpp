@@ -48,6 +48,48 @@ TEST(BootAuxSectorCount, ReadsUpToImageOffset3E00) {
     EXPECT_EQ(BootAuxSectorCount(4096), 3u);
 }
 
+TEST(ImageSeal, CoversTheStoredImageButNotWhatABootRewrites) {
+    LoaderImage base;
+    LayOutShippedImage(base);
+    base.sector0.header.itemCount = 3;   // stored length 0x2C00
+    base.items[1].glyphs[22].rows[15] = 0x42;
+    SealImage(base);
+    ASSERT_EQ(base.imageSeal.get(), ImageSeal(base));
+    struct Case {
+        std::size_t offset;
+        bool changesSeal;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0x002, true, "signature"},
+        {0x028, true, "timeoutTicks"},
+        {0x031, false, "lastSelected"},
+        {0x100, true, "first-stage code"},
+        {0x183, true, "the disk address packet as stored"},
+        {0x192, false, "hasExtensions"},
+        {0x1B8, false, "disk signature"},
+        {0x1C2, false, "a partition's type (hidden at boot)"},
+        {0x1FF, false, "boot signature"},
+        {0x200, true, "first byte of the auxiliary code"},
+        {0x1DF5, true, "signatureCopy"},
+        {0x1E01, true, "entry 1"},
+        {0x1FE0, false, "the seal itself"},
+        {0x1FE3, false, "the seal itself"},
+        {0x1FE4, true, "the spare bytes after the seal"},
+        {0x2BFF, true, "the last byte of item record 2"},
+        {0x2C00, false, "item record 3, past the stored length"},
+    };
+    for (const Case& c : cases) {
+        LoaderImage changed = base;
+        changed.bytes()[c.offset] ^= 0x5A;
+        EXPECT_EQ(ImageSeal(changed) != base.imageSeal.get(), c.changesSeal) << c.what;
+    }
+    // A different itemCount reaches a different length (and is a header byte).
+    LoaderImage longer = base;
+    longer.sector0.header.itemCount = 4;
+    EXPECT_NE(ImageSeal(longer), ImageSeal(base));
+}
+
 std::array<std::uint8_t, 512> SectorWith(const char* signature, std::uint8_t major, std::uint8_t minor,
                                          std::uint8_t patch) {
     std::array<std::uint8_t, 512> s{};
