@@ -44,6 +44,8 @@ int FromJson(const std::string& path, PreviewCanvas& canvas, Reporter& reporter,
         return kExitFailure;
     }
     ResolvePictures(path, plan);
+    // The texts are stored in the code page of the configuration, which the reading has checked.
+    canvas.codepage = OpenCodepage(plan.codepage);
     if (const Failure failed = DrawLookPlan(canvas, session.image, plan, reporter); failed.failed()) {
         PrintError(FailureText(failed));
         return kExitFailure;

@@ -55,6 +55,8 @@ bool ConfigDialog::OnInit() {
         End(0);
         return true;
     }
+    // Item texts are stored in the system's ANSI code page, as every reader of the image expects.
+    if (auto system = OpenCodepage(GetACP())) canvas_.codepage = std::move(system);
     shown_ = GdiCanvas::Create(kPreviewWidth, kPreviewHeight);
     FillLists();
     for (const TextLimit& limit : kTextLimits) SendMessageA(Item(limit.id), EM_LIMITTEXT, limit.characters, 0);
@@ -349,7 +351,7 @@ void ConfigDialog::ShowEntry() {
     EnableWindow(Item(IDB_CFG_HIDE_SELECT), c.hide ? TRUE : FALSE);
     SetDlgItemTextA(window(), IDE_CFG_HOTKEY_NAME, KeyWordDisplayName(entry.hotkey.get()).c_str());
     const MenuItemRecord& record = session_.image.items[session_.selectedItem - 1];
-    SetText(IDE_CFG_ITEM_TEXT, StoredItemText(record));
+    SetText(IDE_CFG_ITEM_TEXT, ItemTextOf(record, *canvas_.codepage));
     SendMessageA(Item(IDC_CFG_ITEM_COLOUR), CB_SETCURSEL, record.colours[0], 0);
     // Only a primary partition can be made active.
     EnableWindow(Item(IDK_CFG_ACTIVATE), entry.partitionNumber <= 3 ? TRUE : FALSE);
