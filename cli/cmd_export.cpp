@@ -1,8 +1,6 @@
 // tolvin export DISK|FILE [-o menu.json]: the installed (or saved) menu as a
 // JSON configuration, which install --config takes back as it is.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -10,6 +8,7 @@
 #include "cli/command.h"
 #include "cli/image_source.h"
 #include "config/json_config.h"
+#include "disk/file_bytes.h"
 
 namespace tolvin::cli {
 
@@ -31,12 +30,9 @@ int RunExport(const CommandLine& line) {
         std::fwrite(json.data(), 1, json.size(), stdout);
         return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
     }
-    std::FILE* file = std::fopen(out->c_str(), "wb");
-    bool written = file && std::fwrite(json.data(), 1, json.size(), file) == json.size();
-    const int error = errno;
-    if (file && std::fclose(file) != 0) written = false;
-    if (!written) {
-        PrintError(FailureText(Failure(kTextCannotWriteFile, *out, std::strerror(file ? errno : error))));
+    std::string systemText;
+    if (!ReplaceFileBytes(*out, reinterpret_cast<const std::uint8_t*>(json.data()), json.size(), systemText)) {
+        PrintError(FailureText(Failure(kTextCannotWriteFile, *out, systemText)));
         return kExitFailure;
     }
     return kExitOk;

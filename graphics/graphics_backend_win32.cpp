@@ -5,6 +5,7 @@
 
 #include "common/le_bytes.h"
 #include "disk/sector_device.h"
+#include "disk/wide_path_win32.h"
 #include "graphics/bmp_reader.h"
 #include "graphics/gdi_canvas_win32.h"
 #include "graphics/graphics_backend.h"
@@ -29,7 +30,7 @@ std::unique_ptr<Canvas> LoadPictureFile(const std::string& path, std::string& er
     // Wine's LoadImageA gives top-down bitmaps black pixels or refuses them.
     if (IsTopDownBmp(path)) return LoadBmpFile(path, error);
     // A DIB section keeps the file's own colours whatever the screen's depth.
-    HANDLE loaded = LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+    HANDLE loaded = LoadImageW(nullptr, WideFromUtf8(path).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
     if (!loaded) {
         const DWORD code = GetLastError();
         // Some system loaders refuse layouts that are valid bitmaps (Wine's

@@ -249,7 +249,7 @@ void ConfigDialog::ChooseItemPicture() {
     char path[kPathBytes] = {};
     if (!AskOpenFileName(kBmpFilter, nullptr, path, sizeof path)) return;
     std::string error;
-    const auto picture = LoadPictureFile(path, error);
+    const auto picture = LoadPictureFile(Utf8FromAnsi(path), error);
     if (!picture) {
         ShowLoadImageFailed();
         return;
@@ -274,7 +274,7 @@ void ConfigDialog::ChooseBackground() {
     char path[kPathBytes] = {};
     if (!AskOpenFileName(kBmpFilter, "BMP", path, sizeof path)) return;
     std::string error;
-    auto picture = LoadPictureFile(path, error);
+    auto picture = LoadPictureFile(Utf8FromAnsi(path), error);
     if (!picture) {
         ShowLoadImageFailed();
         return;
@@ -287,15 +287,15 @@ void ConfigDialog::ChooseBackground() {
 void ConfigDialog::LoadFromFile() {
     char path[kPathBytes] = {};
     if (!AskOpenFileName(kBinFilter, nullptr, path, sizeof path)) return;
-    // The core opens files with the "A" calls: the path stays in the ANSI code page.
-    LoadConfigFromFile(session_, path, Context());
+    // The file dialogs answer in the ANSI code page; the core takes UTF-8 paths.
+    LoadConfigFromFile(session_, Utf8FromAnsi(path), Context());
     Refresh();
 }
 
 void ConfigDialog::SaveToFile() {
     char path[kPathBytes] = {};
     if (!AskSaveFileName(kBinFilter, "BIN", path, sizeof path)) return;
-    SaveConfigToFile(session_, io_, path, EntryFromControls(), HeaderFromControls());
+    SaveConfigToFile(session_, io_, Utf8FromAnsi(path), EntryFromControls(), HeaderFromControls());
 }
 
 // --- the controls and the session -------------------------------------------
