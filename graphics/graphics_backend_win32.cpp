@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "common/le_bytes.h"
+#include "common/utf8_path.h"
 #include "disk/sector_device.h"
 #include "disk/wide_path_win32.h"
 #include "graphics/bmp_reader.h"
@@ -18,7 +19,7 @@ namespace {
 
 // True for a bitmap file whose rows are stored from the top (negative height).
 bool IsTopDownBmp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(PathFromUtf8(path), std::ios::binary);
     std::uint8_t head[26] = {};
     if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
     return head[0] == 'B' && head[1] == 'M' && GetLe32(head + 14) >= 40 && (head[25] & 0x80) != 0;
