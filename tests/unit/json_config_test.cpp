@@ -26,6 +26,13 @@ std::vector<std::uint8_t> StoredBytes(const LoaderImage& image) {
     return bytes;
 }
 
+// Reads a configuration into a fresh image of the shipped layout.
+Failure ReadFresh(const std::string& json, LoaderImage& image, MenuLookPlan& plan) {
+    image = LoaderImage{};
+    LayOutShippedImage(image);
+    return ConfigFromJson(json, image, plan);
+}
+
 class JsonConfig : public ::testing::Test {
 protected:
     void TearDown() override { DestroyPreviewCanvas(canvas); }
@@ -179,6 +186,12 @@ TEST(JsonConfigErrors, NameTheKeyAndItsAllowedValues) {
         {R"({"entries": [{"hiddenPartitions": 3}]})", kTextConfigWrongType, "entries[0].hiddenPartitions", "a list"},
         {R"({"entries": [{"fileName": "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"}]})", kTextConfigBadValue, "entries[0].fileName", "at most 29 bytes"},
         {R"({"entries": [{"text": "123456789012345678901234567890123"}]})", kTextConfigBadValue, "entries[0].text", "at most 32 bytes"},
+        {R"({"entries": [{"text": "a这是第一个系统这是第一个系统启动"}]})", kTextConfigBadValue, "entries[0].text",
+         "at most 32 bytes in code page 936"},   // 33 bytes of GBK
+        {R"({"codepage": 1252, "entries": [{"text": "DOS"}, {"text": "启动"}]})", kTextConfigBadValue, "entries[1].text",
+         "code page 1252, which has no \"启\""},
+        {R"({"codepage": 4, "entries": [{}]})", kTextConfigBadValue, "codepage", "a code page this system knows"},
+        {R"({"codepage": "936", "entries": [{}]})", kTextConfigWrongType, "codepage", "an integer"},
         {R"({"entries": [{"textBytes": "zz"}]})", kTextConfigBadValue, "entries[0].textBytes", "hexadecimal"},
         {R"({"entries": [{"cells": "AAAA"}]})", kTextConfigBadValue, "entries[0].cells", "cells and cellColours together"},
         {R"({"entries": [{"cells": ")" + cells23 + R"(", "cellColours": "00"}]})", kTextConfigBadValue, "entries[0].cells", "368 bytes in base64"},
@@ -190,10 +203,9 @@ TEST(JsonConfigErrors, NameTheKeyAndItsAllowedValues) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        LoaderImage image{};
-        LayOutShippedImage(image);
+        LoaderImage image;
         MenuLookPlan plan;
-        const Failure failure = ConfigFromJson(c.json, image, plan);
+        const Failure failure = ReadFresh(c.json, image, plan);
         EXPECT_EQ(failure.text, c.text) << FailureText(failure);
         EXPECT_EQ(failure.detail, c.key);
         EXPECT_NE(failure.systemText.find(c.allowed), std::string::npos) << failure.systemText;
@@ -201,45 +213,30 @@ TEST(JsonConfigErrors, NameTheKeyAndItsAllowedValues) {
 }
 
 // Texts are stored in the configuration's code page, which defaults to 936
-// when a text holds a Chinese character; what the code page cannot hold is
-// refused with the entry's key.
+// when a text holds a Chinese character (what it cannot hold is refused
+// above, with the entry's key).
 TEST(JsonConfigCodepage, TextsAreStoredInTheCodepage) {
     const std::string sixteen = "这是第一个系统这是第一个系统启动";   // 32 bytes of GBK, 48 of UTF-8
     struct Case {
         std::string json;
-        unsigned codepage;      // 0: refused
-        std::string stored;     // entry 1's bytes, or the key refused
-        std::string allowed;
+        unsigned codepage;
+        std::string stored;   // entry 1's bytes
     } cases[] = {
-        {R"({"entries": [{"text": "启动 Linux"}]})", 936, "\xc6\xf4\xb6\xaf Linux", ""},
-        {R"({"entries": [{"text": "Caf\u00e9"}, {"text": "DOS"}]})", 1252, "Caf\xe9", ""},
-        {R"({"codepage": 936, "entries": [{"text": "DOS"}]})", 936, "DOS", ""},
-        {R"({"entries": [{"text": ")" + sixteen + R"("}]})", 936, "", ""},
-        {R"({"entries": [{"text": "a)" + sixteen + R"("}]})", 0, "entries[0].text", "at most 32 bytes in code page 936"},
-        {R"({"codepage": 1252, "entries": [{"text": "DOS"}, {"text": "启动"}]})", 0, "entries[1].text",
-         "code page 1252, which has no \"启\""},
-        {R"({"codepage": 4, "entries": [{}]})", 0, "codepage", "a code page this system knows"},
-        {R"({"codepage": "936", "entries": [{}]})", 0, "codepage", "an integer"},
+        {R"({"entries": [{"text": "启动 Linux"}]})", 936, "\xc6\xf4\xb6\xaf Linux"},
+        {R"({"entries": [{"text": "Caf\u00e9"}, {"text": "DOS"}]})", 1252, "Caf\xe9"},
+        {R"({"codepage": 936, "entries": [{"text": "DOS"}]})", 936, "DOS"},
+        {R"({"entries": [{"text": ")" + sixteen + R"("}]})", 936, EncodeFieldText(sixteen, *OpenCodepage(936), 32).bytes},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        LoaderImage image{};
-        LayOutShippedImage(image);
+        LoaderImage image;
         MenuLookPlan plan;
-        const Failure failure = ConfigFromJson(c.json, image, plan);
-        if (c.codepage == 0) {
-            EXPECT_EQ(failure.detail, c.stored) << FailureText(failure);
-            EXPECT_NE(failure.systemText.find(c.allowed), std::string::npos) << failure.systemText;
-            continue;
-        }
+        const Failure failure = ReadFresh(c.json, image, plan);
         ASSERT_FALSE(failure.failed()) << FailureText(failure);
         EXPECT_EQ(plan.codepage, c.codepage);
-        if (c.stored.empty()) {
-            EXPECT_EQ(StoredItemText(image.items[0]).size(), 32u);
-        } else {
-            EXPECT_EQ(StoredItemText(image.items[0]), c.stored);
-        }
+        EXPECT_EQ(StoredItemText(image.items[0]), c.stored);
     }
+    EXPECT_EQ(cases[3].stored.size(), 32u);
 }
 
 TEST(JsonConfigErrors, MessagesReadAsSentences) {
