@@ -245,5 +245,4 @@ unsigned PreviewClickRow(int y, const LoaderHeader& header) {
     return row >= 1 && row < MenuItemCount(header) ? row : 0;
 }
 
-
 }  // namespace tolvin

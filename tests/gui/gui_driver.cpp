@@ -117,6 +117,14 @@ bool ThemeActive() {
 
 // --- the scenarios ---------------------------------------------------------
 
+// The main window with its disk list dropped down, so that the picture shows every line.
+void ScreenshotWithListOpen(const Configurator& app, const std::string& shot) {
+    SendMessageW(app.item(IDC_MAIN_DISKS), CB_SHOWDROPDOWN, TRUE, 0);
+    Sleep(300);
+    Screenshot(shot);
+    SendMessageW(app.item(IDC_MAIN_DISKS), CB_SHOWDROPDOWN, FALSE, 0);
+}
+
 // The string table block that holds id in one language: 16 counted UTF-16 strings.
 std::wstring StringResource(HMODULE module, int id, LANGID language) {
     HRSRC block = FindResourceExW(module, MAKEINTRESOURCEW(6) /* RT_STRING */, MAKEINTRESOURCEW(id / 16 + 1), language);
@@ -229,7 +237,7 @@ void ImagesListedCheckedAndRebuilt(const std::string& exe, const Bytes& mbr, con
               images[static_cast<std::size_t>(i)].name + ": both buttons " +
                   (images[static_cast<std::size_t>(i)].usable ? "enabled" : "disabled"));
     }
-    Screenshot(shot);
+    ScreenshotWithListOpen(app, shot);
 
     const std::string good = dir + "\\good.img";
     const Bytes before = ReadFileBytes(good, 4096 * 512);
@@ -302,10 +310,7 @@ void ChineseTexts(const std::string& exe, const std::string& dir, const std::str
           app.Lines().empty() ? "" : Utf8(app.Lines()[0]));
     bool same = false;
     Check(app.ButtonsEnabled(same) && same, "both buttons enabled over a good table");
-    SendMessageW(app.item(IDC_MAIN_DISKS), CB_SHOWDROPDOWN, TRUE, 0);   // the screenshot shows every line
-    Sleep(300);
-    Screenshot(shot);
-    SendMessageW(app.item(IDC_MAIN_DISKS), CB_SHOWDROPDOWN, FALSE, 0);
+    ScreenshotWithListOpen(app, shot);
     app.Press(IDB_MAIN_REBUILD);
     HWND question = app.WaitForBox(L"*_*");
     Check(question && Configurator::BoxText(question) ==
