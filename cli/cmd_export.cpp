@@ -1,33 +1,38 @@
 // tolvin export DISK|FILE [-o menu.json]: the installed (or saved) menu as a
 // JSON configuration, which install --config takes back as it is.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <string>
 
+#include "cli/codepage.h"
 #include "cli/command.h"
 #include "cli/image_source.h"
 #include "config/json_config.h"
+#include "disk/file_bytes.h"
 
 namespace tolvin::cli {
 
 namespace {
 
 int RunExport(const CommandLine& line) {
+    std::unique_ptr<Codepage> codepage;
+    if (!OpenCodepageOption(line, codepage)) return kExitUsage;
     static LoaderImage image;
     if (!ReadMenuAt(line.operands[0], line.SectorSize(), image)) return kExitFailure;
-    const std::string json = ConfigToJson(image);
+    if (!codepage) codepage = OpenCodepage(GuessedCodepage(image));
+    if (!codepage) {
+        PrintError("code page " + std::to_string(GuessedCodepage(image)) + " is not known to this system");
+        return kExitFailure;
+    }
+    const std::string json = ConfigToJson(image, *codepage);
     const auto out = line.Value("--output");
     if (!out) {
         std::fwrite(json.data(), 1, json.size(), stdout);
         return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
     }
-    std::FILE* file = std::fopen(out->c_str(), "wb");
-    bool written = file && std::fwrite(json.data(), 1, json.size(), file) == json.size();
-    const int error = errno;
-    if (file && std::fclose(file) != 0) written = false;
-    if (!written) {
-        PrintError(FailureText(Failure(kTextCannotWriteFile, *out, std::strerror(file ? errno : error))));
+    std::string systemText;
+    if (!ReplaceFileBytes(*out, reinterpret_cast<const std::uint8_t*>(json.data()), json.size(), systemText)) {
+        PrintError(FailureText(Failure(kTextCannotWriteFile, *out, systemText)));
         return kExitFailure;
     }
     return kExitOk;
@@ -35,7 +40,11 @@ int RunExport(const CommandLine& line) {
 
 const CommandRegistration kExport{
     {"export", "DISK|FILE", 1, 1,
-     {{"--output", "FILE", "write the JSON to FILE instead of the standard output", "-o"}, kSectorSizeOption},
+     {{"--output", "FILE", "write the JSON to FILE instead of the standard output", "-o"},
+      {"--codepage", "N", "the code page the item texts are written in, named in the JSON (default: 936 when "
+                          "every text is GBK and one is not ASCII, else 1252)", nullptr, kCodepageOption.accepts,
+       kCodepageOption.allowed},
+      kSectorSizeOption},
      "write the installed menu as a JSON configuration (install --config reads it back)", &RunExport}};
 
 }  // namespace

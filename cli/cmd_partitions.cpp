@@ -38,7 +38,7 @@ std::string WalkEndText(const PartitionWalkResult& walk) {
 bool IsFat(FsKind kind) { return kind == kFsFat12 || kind == kFsFat16 || kind == kFsFat32; }
 
 int RunPartitions(const CommandLine& line) {
-    std::unique_ptr<CodepageConverter> codepage;
+    std::unique_ptr<Codepage> codepage;
     if (!OpenCodepageOption(line, codepage)) return kExitUsage;
     DiskSession session;
     if (const int stop = OpenDiskSession(line, session); stop != kExitOk) return stop;

@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "cli/command.h"
 #include "cli/disk_session.h"
 #include "cli/terminal_text.h"
 #include "cli/image_source.h"
+#include "common/utf8_path.h"
 #include "config/installed_image.h"
 #include "graphics/png_writer.h"
 #include "graphics/preview_canvas.h"
@@ -20,10 +22,10 @@ namespace tolvin::cli {
 namespace {
 
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && written;
+    std::ofstream out(PathFromUtf8(path), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
 }
 
 int RunPreview(const CommandLine& line) {

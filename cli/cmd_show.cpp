@@ -73,7 +73,7 @@ void PrintSettings(const LoaderHeader& h) {
                      static_cast<unsigned>(h.bytesPerSector.get()), static_cast<unsigned>(h.sectorsPerRead.get())));
 }
 
-void PrintEntry(const LoaderImage& image, unsigned i, CodepageConverter* codepage) {
+void PrintEntry(const LoaderImage& image, unsigned i, const Codepage* codepage) {
     const BootEntry& e = image.entries[i - 1];
     const MenuItemRecord& item = image.items[i - 1];
     PrintLine(Format("  %u. \"%s\" (%s), hotkey %s", i, ConvertedText(codepage, StoredItemText(item)).c_str(),
@@ -105,7 +105,7 @@ void PrintEntry(const LoaderImage& image, unsigned i, CodepageConverter* codepag
 
 int RunShow(const CommandLine& line) {
     const std::string& path = line.operands[0];
-    std::unique_ptr<CodepageConverter> codepage;
+    std::unique_ptr<Codepage> codepage;
     if (!OpenCodepageOption(line, codepage)) return kExitUsage;
     static LoaderImage image;
     std::uint16_t version = 0;

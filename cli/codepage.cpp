@@ -2,7 +2,7 @@
 
 namespace tolvin::cli {
 
-bool OpenCodepageOption(const CommandLine& line, std::unique_ptr<CodepageConverter>& converter) {
+bool OpenCodepageOption(const CommandLine& line, std::unique_ptr<Codepage>& converter) {
     converter.reset();
     const auto number = line.Value(kCodepageOption.name);
     if (!number) return true;
@@ -12,7 +12,7 @@ bool OpenCodepageOption(const CommandLine& line, std::unique_ptr<CodepageConvert
     return false;
 }
 
-std::string ConvertedText(CodepageConverter* converter, const std::string& text) {
+std::string ConvertedText(const Codepage* converter, const std::string& text) {
     if (!converter) return text;
     auto converted = converter->ToUtf8(text);
     return converted ? *converted : text;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "common/utf8_path.h"
 #include "config/installed_image.h"
 #include "config/json_config.h"
 #include "disk/file_bytes.h"
@@ -17,9 +18,9 @@ constexpr std::size_t kConfigFileCapacity = 1 << 20;
 
 // A picture named in a configuration is found beside the configuration file.
 void ResolvePictures(const std::string& configPath, MenuLookPlan& plan) {
-    const std::filesystem::path folder = std::filesystem::path(configPath).parent_path();
+    const std::filesystem::path folder = PathFromUtf8(configPath).parent_path();
     const auto resolve = [&](std::string& picture) {
-        if (!picture.empty() && std::filesystem::path(picture).is_relative()) picture = (folder / picture).string();
+        if (!picture.empty() && PathFromUtf8(picture).is_relative()) picture = Utf8FromPath(folder / PathFromUtf8(picture));
     };
     resolve(plan.backgroundPicture);
     for (std::string& picture : plan.itemPictures) resolve(picture);
@@ -44,6 +45,8 @@ int FromJson(const std::string& path, PreviewCanvas& canvas, DiskSession& disk, 
         return kExitFailure;
     }
     ResolvePictures(path, plan);
+    // The texts are stored in the code page of the configuration, which the reading has checked.
+    canvas.codepage = OpenCodepage(plan.codepage);
     if (const Failure failed = DrawLookPlan(canvas, session.image, plan, disk.reporter); failed.failed()) {
         PrintError(FailureText(failed));
         return kExitFailure;

@@ -8,6 +8,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <shellapi.h>
+
+#include "disk/wide_path_win32.h"
 #endif
 
 namespace {
@@ -30,7 +33,18 @@ int main(int argc, char** argv) {
         PrintHelp(stderr);
         return tolvin::cli::kExitUsage;
     }
-    const std::string name = argv[1];
+    std::vector<std::string> words(argv + 1, argv + argc);
+#ifdef _WIN32
+    // File names and texts as the system has them (any character), in UTF-8 like every text of the core.
+    int count = 0;
+    if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        if (count == argc) {
+            for (int i = 1; i < count; ++i) words[static_cast<std::size_t>(i - 1)] = tolvin::Utf8FromWide(wide[i]);
+        }
+        LocalFree(wide);
+    }
+#endif
+    const std::string name = words[0];
     if (name == "help" || name == "--help" || name == "-h") {
         PrintHelp(stdout);
         return tolvin::cli::kExitOk;
@@ -38,7 +52,7 @@ int main(int argc, char** argv) {
     for (const auto& command : tolvin::cli::Commands()) {
         if (name != command.name) continue;
         int exitCode = tolvin::cli::kExitOk;
-        const auto line = tolvin::cli::ParseCommandLine(command, std::vector<std::string>(argv + 2, argv + argc), exitCode);
+        const auto line = tolvin::cli::ParseCommandLine(command, std::vector<std::string>(words.begin() + 1, words.end()), exitCode);
         return line ? command.run(*line) : exitCode;
     }
     tolvin::cli::PrintError("unknown command '" + name + "'");

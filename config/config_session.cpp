@@ -7,6 +7,7 @@
 #include "boot/blobs.h"
 #include "config/image_install.h"
 #include "config/installed_image.h"
+#include "config/item_text.h"
 #include "disk/file_bytes.h"
 #include "partitions/partition_list.h"
 
@@ -84,7 +85,7 @@ void LoadConfigFromFile(ConfigSession& session, const std::string& path, const L
 void BuildDefaultConfig(ConfigSession& session, const LoadContext& context) {
     session.workingHeader.itemCount =
         static_cast<std::uint8_t>(std::min<std::size_t>(context.partitionLines.size(), kMaxOsEntries) + 1);
-    BuildDefaultEntries(session, context.partitionLines, context.io.language);
+    BuildDefaultEntries(session, context.partitionLines, context.io.language, context.look.TextCodepage());
     const auto digits = DigitGlyphsBlob();
     std::memcpy(&session.image.digits, digits.data(), std::min(digits.size(), sizeof(DigitGlyphs)));
     session.image.sector0.header = session.workingHeader;
@@ -92,7 +93,8 @@ void BuildDefaultConfig(ConfigSession& session, const LoadContext& context) {
     session.loadedVersion = 0;
 }
 
-void BuildDefaultEntries(ConfigSession& session, const std::vector<std::string>& partitionLines, Language language) {
+void BuildDefaultEntries(ConfigSession& session, const std::vector<std::string>& partitionLines, Language language,
+                         const Codepage& codepage) {
     const unsigned rows = MenuItemCount(session.workingHeader);
     for (unsigned i = 1; i < rows; ++i) {
         const std::int32_t number = i - 1 < partitionLines.size() ? ParsePartitionNumber(partitionLines[i - 1]) : -1;
@@ -106,9 +108,7 @@ void BuildDefaultEntries(ConfigSession& session, const std::vector<std::string>&
         entry.sectorCount = 1;
 
         MenuItemRecord& record = session.image.items[i - 1];
-        record.text.fill(0);
-        const std::string text = FormatText(MessageText(kTextOsNumber, language), static_cast<long long>(i));
-        std::memcpy(record.text.data(), text.data(), std::min(text.size(), record.text.size()));
+        StoreItemText(record, FormatText(MessageText(kTextOsNumber, language), static_cast<long long>(i)), codepage);
         record.colours.fill(kDefaultItemColour);
     }
 }

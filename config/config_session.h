@@ -60,9 +60,10 @@ void BuildDefaultConfig(ConfigSession& session, const LoadContext& context);
 
 // Entries 1 .. itemCount - 1 from the partition lines: partition number of
 // line i - 1 (0xFF without one), activate flag for primaries, boot sector of
-// the partition, hotkey the digit i, item text "* This is OS i." in green.
+// the partition, hotkey the digit i, item text "* This is OS i." in green,
+// stored in the code page.
 void BuildDefaultEntries(ConfigSession& session, const std::vector<std::string>& partitionLines,
-                         Language language);
+                         Language language, const Codepage& codepage);
 
 // Takes an older image (sector 0 first, as one run) into the session in the
 // current layout: versions 0.1.3 .. 0.1.6 (minor 1); does nothing otherwise.

@@ -12,6 +12,7 @@
 #include "common/ascii.h"
 #include "common/utf8.h"
 #include "config/field_table.h"
+#include "config/item_text.h"
 #include "hotkeys/key_table.h"
 
 namespace tolvin {
@@ -185,7 +186,7 @@ Json SettingJson(const LoaderHeader& header, const FieldInfo& field) {
     return value;   // a value outside the words: reading it back names the problem
 }
 
-Json EntryJson(const LoaderImage& image, unsigned i) {
+Json EntryJson(const LoaderImage& image, unsigned i, const Codepage& codepage) {
     const BootEntry& e = image.entries[i - 1];
     const MenuItemRecord& item = image.items[i - 1];
     const auto colours = ColourNames();
@@ -204,7 +205,11 @@ Json EntryJson(const LoaderImage& image, unsigned i) {
     for (unsigned n = 0; n < 16; ++n)
         if (e.hideMask.get() & (1u << n)) hidden.push_back(n);
     out["hiddenPartitions"] = hidden;
-    PutText(out, "text", FieldText(item.text.data(), item.text.size()));
+    const std::string stored = StoredItemText(item);
+    if (const auto text = DecodeFieldText(stored, codepage))
+        out["text"] = *text;
+    else
+        out["textBytes"] = Hex(reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size());
     const std::uint8_t colour = item.colours[kItemCells];
     out["colour"] = colour < colours.size() ? Json(colours[colour]) : Json(colour);
     const Json cells = CellsJson(item.glyphs.data(), kItemCells, item.colours.data(), kItemCells);
@@ -358,7 +363,29 @@ void ReadSettings(const Json& settings, LoaderHeader& header) {
                                                         std::to_string(header.itemCount - 1) + " entries");
 }
 
-void ReadEntry(const Json& object, unsigned i, LoaderImage& image, MenuLookPlan& plan) {
+// The item text of an entry in the code page: "text" converted, or
+// "textBytes" as they are; the default text when neither is given.
+std::string ItemTextBytes(const Json& object, const std::string& path, unsigned i, const Codepage& codepage) {
+    const std::size_t field = sizeof(MenuItemRecord::text);
+    const std::string inCodepage = " in code page " + std::to_string(codepage.Number());
+    if (!object.contains("text") || object.contains("textBytes")) {
+        const auto bytes = Text(object, path, "text", field);
+        if (bytes) return *bytes;
+    }
+    const std::string text = object.contains("text")
+                                 ? String(object["text"], Path(path, "text"), "a text of at most 32 bytes" + inCodepage)
+                                 : FormatText(MessageText(kTextOsNumber), static_cast<long long>(i));
+    const EncodedText encoded = EncodeFieldText(text, codepage, field);
+    if (!encoded.missing.empty())
+        Fail(kTextConfigBadValue, Path(path, "text"),
+             "a text of code page " + std::to_string(codepage.Number()) + ", which has no \"" + encoded.missing +
+                 "\" (name another with \"codepage\")");
+    if (encoded.cut || text.find('\0') != std::string::npos)
+        Fail(kTextConfigBadValue, Path(path, "text"), "a text of at most 32 bytes" + inCodepage + ", without NUL");
+    return encoded.bytes;
+}
+
+void ReadEntry(const Json& object, unsigned i, LoaderImage& image, MenuLookPlan& plan, const Codepage& codepage) {
     const std::string path = "entries[" + std::to_string(i - 1) + "]";
     CheckKeys(object, path,
               {"partitionNumber", "activate", "source", "bootType", "hotkey", "fileName", "fileNameBytes", "lba",
@@ -406,8 +433,7 @@ void ReadEntry(const Json& object, unsigned i, LoaderImage& image, MenuLookPlan&
 
     MenuItemRecord& item = image.items[i - 1];
     item = MenuItemRecord{};
-    const std::string text = Text(object, path, "text", item.text.size()).value_or(
-        FormatText(MessageText(kTextOsNumber), static_cast<long long>(i)));
+    const std::string text = ItemTextBytes(object, path, i, codepage);
     std::memcpy(item.text.data(), text.data(), text.size());
     const std::uint8_t colour = has("colour") ? ColourOf(object["colour"], Path(path, "colour")) : kDefaultItemColour;
     std::fill(item.colours.begin(), item.colours.end(), colour);
@@ -474,18 +500,49 @@ void ReadDigits(const Json& value, DigitGlyphs& digits) {
     std::copy(colours.begin(), colours.end(), digits.colours.begin());
 }
 
+// The code page the configuration names, or the one its texts call for.
+std::unique_ptr<Codepage> ReadCodepage(const Json& config) {
+    unsigned number = 0;
+    if (config.contains("codepage")) {
+        number = static_cast<unsigned>(Integer(config["codepage"], "codepage", 1, 65535));
+    } else {
+        std::string texts;
+        for (const Json& entry : config["entries"])
+            if (entry.is_object() && entry.contains("text") && entry["text"].is_string())
+                texts += entry["text"].get<std::string>();
+        number = DefaultCodepageFor(texts);
+    }
+    auto codepage = OpenCodepage(number);
+    if (!codepage) Fail(kTextConfigBadValue, "codepage", "a code page this system knows, such as 1252 or 936");
+    return codepage;
+}
+
 }  // namespace
 
-std::string ConfigToJson(const LoaderImage& image) {
+unsigned GuessedCodepage(const LoaderImage& image) {
+    const auto chinese = OpenCodepage(kCodepageChinese);
+    bool beyondAscii = false;
+    for (unsigned i = 1; i < MenuItemCount(image.sector0.header); ++i) {
+        const std::string stored = StoredItemText(image.items[i - 1]);
+        if (std::all_of(stored.begin(), stored.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            continue;
+        if (!chinese || !DecodeFieldText(stored, *chinese)) return kCodepageWestern;
+        beyondAscii = true;
+    }
+    return beyondAscii ? kCodepageChinese : kCodepageWestern;
+}
+
+std::string ConfigToJson(const LoaderImage& image, const Codepage& codepage) {
     const LoaderHeader& h = image.sector0.header;
     const unsigned rows = MenuItemCount(h);
     Json out;
+    out["codepage"] = codepage.Number();
     Json settings = Json::object();
     for (const FieldInfo& field : HeaderFields())
         if (field.name != "itemCount") settings[std::string(field.name)] = SettingJson(h, field);
     out["settings"] = settings;
     Json entries = Json::array();
-    for (unsigned i = 1; i < rows; ++i) entries.push_back(EntryJson(image, i));
+    for (unsigned i = 1; i < rows; ++i) entries.push_back(EntryJson(image, i, codepage));
     out["entries"] = entries;
     out["nextDeviceHotkey"] = HotkeyJson(image.entries[rows - 1].hotkey);
     Json background;
@@ -528,7 +585,7 @@ Failure ConfigFromJson(std::string_view text, LoaderImage& image, MenuLookPlan& 
             if (const std::size_t end = why.find("] "); end != std::string::npos) why.erase(0, end + 2);
             return Failure(kTextConfigNotJson, {}, why);
         }
-        CheckKeys(config, "", {"settings", "entries", "nextDeviceHotkey", "background", "digits"});
+        CheckKeys(config, "", {"codepage", "settings", "entries", "nextDeviceHotkey", "background", "digits"});
         const std::string entriesExpected = "a list of 1 to " + std::to_string(kMaxOsEntries) + " entries";
         if (!config.contains("entries")) Fail(kTextConfigBadValue, "entries", entriesExpected);
         const Json& entries = config["entries"];
@@ -540,7 +597,9 @@ Failure ConfigFromJson(std::string_view text, LoaderImage& image, MenuLookPlan& 
         if (config.contains("settings")) ReadSettings(config["settings"], header);
         std::fill(image.entries.begin(), image.entries.end(), BootEntry{});
         std::fill(image.items.begin(), image.items.end(), MenuItemRecord{});
-        for (unsigned i = 1; i <= entries.size(); ++i) ReadEntry(entries[i - 1], i, image, plan);
+        const std::unique_ptr<Codepage> codepage = ReadCodepage(config);
+        plan.codepage = codepage->Number();
+        for (unsigned i = 1; i <= entries.size(); ++i) ReadEntry(entries[i - 1], i, image, plan, *codepage);
         if (config.contains("nextDeviceHotkey"))
             image.entries[entries.size()].hotkey = Hotkey(config["nextDeviceHotkey"], "nextDeviceHotkey");
         if (config.contains("background")) ReadBackground(config["background"], image, plan);

@@ -3,6 +3,7 @@
 // a configuration written out and read back in gives the same image bytes.
 //
 //   {
+//     "codepage":  936,                                    (the code page of the stored item texts)
 //     "settings":  { "auxLba": 1, "highlightMode": "both", "highlightBackground": "DarkBlue", ... },
 //     "entries":   [ { "partitionNumber": 0, "source": "pbr", "bootType": "PBR or PBR file",
 //                      "hotkey": "1", "text": "Windows", "colour": "Green", ... }, ... ],
@@ -22,6 +23,7 @@
 #include <string_view>
 
 #include "app/texts.h"
+#include "common/codepage.h"
 #include "config/loader_image.h"
 
 namespace tolvin {
@@ -36,17 +38,28 @@ struct MenuLookPlan {
     std::string backgroundPicture;                       // a BMP file, for Background::Picture
     std::array<Item, kMaxOsEntries> items{};             // items[i - 1] for item i
     std::array<std::string, kMaxOsEntries> itemPictures; // a BMP file, for Item::Picture
+    unsigned codepage = 0;                               // the code page the item texts were stored in
 };
 
+// The code page an export names when it is not told one: 936 when every
+// stored item text is text of it and one is not plain ASCII (a menu made by
+// the Chinese program), else 1252.
+unsigned GuessedCodepage(const LoaderImage& image);
+
 // The configuration of the image (its itemCount clamped into 2..9) as JSON
-// text, two-space indented, ending with a line feed.
-std::string ConfigToJson(const LoaderImage& image);
+// text, two-space indented, ending with a line feed. The item texts are
+// read in the code page, which the JSON names; a text whose bytes are no
+// text of it is written as its bytes ("textBytes").
+std::string ConfigToJson(const LoaderImage& image, const Codepage& codepage);
 
 // Reads a configuration into image, which holds a fresh layout (the shipped
 // code, settings and digit glyphs): the settings given replace the shipped
 // ones, itemCount becomes the number of entries + 1, the entry table and the
 // item records are rebuilt from the entries. Keys left out take the values of
-// a new configuration. On failure (not JSON, an unknown key, a wrong type, a
+// a new configuration. Item texts are stored in the code page the JSON names
+// ("codepage"; without it 936 when a text holds a Chinese character, else
+// 1252); a text the code page cannot represent, or longer than the field
+// in it, is refused. On failure (not JSON, an unknown key, a wrong type, a
 // value out of range or an unknown name) returns the failure with the key's
 // path as detail and its allowed values as the text that follows; the image is
 // then in no defined state and must not be used.

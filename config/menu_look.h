@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/codepage.h"
 #include "config/loader_image.h"
 
 namespace tolvin {
@@ -21,6 +22,8 @@ public:
     // Stores text and colour in item i's record and renders the text into
     // the item's cells.
     virtual void RenderItemText(LoaderImage& image, unsigned item, const std::string& text, std::uint8_t colour) = 0;
+    // The code page the item texts are stored in.
+    virtual const Codepage& TextCodepage() const = 0;
 };
 
 }  // namespace tolvin

@@ -32,12 +32,15 @@ std::string FormatImageLine(const std::string& path, std::uint64_t sectors) {
     return "File: " + name + " (" + FormatDiskSize(sectors, kImageBytesPerSector, false) + ")";
 }
 
-std::vector<DiskLine> ImageDiskLines(const std::vector<std::string>& paths) {
+std::vector<DiskLine> ImageDiskLines(const std::vector<std::string>& paths, std::vector<UnopenedImage>* unopened) {
     std::vector<DiskLine> lines;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         IoStatus status;
         const auto device = OpenSectorFile(paths[i], status, kImageBytesPerSector);
-        if (!device) continue;
+        if (!device) {
+            if (unopened) unopened->push_back({paths[i], CutTrailingBlanks(status.systemText)});
+            continue;
+        }
         lines.push_back({kFirstImageDiskNumber + static_cast<std::uint32_t>(i), paths[i],
                          FormatImageLine(paths[i], device->Geometry().totalSectors)});
     }

@@ -40,8 +40,16 @@ inline constexpr std::uint32_t kFirstImageDiskNumber = 100;
 // 512-byte sectors.
 std::string FormatImageLine(const std::string& path, std::uint64_t sectors);
 
+// An image file that cannot be listed, and why (the system's text).
+struct UnopenedImage {
+    std::string path;
+    std::string reason;
+};
+
 // The lines of the image files in paths, numbered kFirstImageDiskNumber plus
-// their position; a file that cannot be opened gets no line.
-std::vector<DiskLine> ImageDiskLines(const std::vector<std::string>& paths);
+// their position; a file that cannot be opened gets no line and, when
+// unopened is given, an entry there.
+std::vector<DiskLine> ImageDiskLines(const std::vector<std::string>& paths,
+                                     std::vector<UnopenedImage>* unopened = nullptr);
 
 }  // namespace tolvin

@@ -2,6 +2,7 @@
 
 #include "disk/file_bytes.h"
 #include "disk/sector_device.h"
+#include "disk/wide_path_win32.h"
 
 namespace tolvin {
 
@@ -17,7 +18,7 @@ bool Fail(std::string& systemText) {
 bool ReadFileBytes(const std::string& path, std::size_t capacity, std::vector<std::uint8_t>& bytes,
                    std::string& systemText) {
     systemText.clear();
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    HANDLE file = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return Fail(systemText);
     LARGE_INTEGER size{};
@@ -38,8 +39,8 @@ bool ReadFileBytes(const std::string& path, std::size_t capacity, std::vector<st
 
 bool ReplaceFileBytes(const std::string& path, const std::uint8_t* bytes, std::size_t size, std::string& systemText) {
     systemText.clear();
-    const std::string temporary = path + ".tolvin-new";
-    HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+    const std::wstring temporary = WideFromUtf8(path + ".tolvin-new");
+    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
     if (file == INVALID_HANDLE_VALUE) return Fail(systemText);
     DWORD put = 0;
@@ -51,9 +52,9 @@ bool ReplaceFileBytes(const std::string& path, const std::uint8_t* bytes, std::s
     }
     if (ok && !FlushFileBuffers(file)) ok = Fail(systemText);
     CloseHandle(file);
-    if (ok && !MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (ok && !MoveFileExW(temporary.c_str(), WideFromUtf8(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         ok = Fail(systemText);
-    if (!ok) DeleteFileA(temporary.c_str());
+    if (!ok) DeleteFileW(temporary.c_str());
     return ok;
 }
 

@@ -8,6 +8,7 @@
 #include "disk/drive_geometry_win32.h"
 #include "disk/handle_guard_win32.h"
 #include "disk/sector_device.h"
+#include "disk/wide_path_win32.h"
 
 namespace tolvin {
 
@@ -37,7 +38,7 @@ IoStatus LastErrorOpenFailure() {
 }
 
 HANDLE OpenPath(const std::string& path, DWORD access) {
-    return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+    return CreateFileW(WideFromUtf8(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/le_bytes.h"
+#include "common/utf8_path.h"
 #include "graphics/bmp_layout.h"
 
 namespace tolvin {
@@ -250,7 +251,7 @@ std::unique_ptr<RasterCanvas> DecodeBmp(const std::uint8_t* data, std::size_t si
 }
 
 std::unique_ptr<RasterCanvas> LoadBmpFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(PathFromUtf8(path), std::ios::binary);
     if (!in) {
         error = "cannot open " + path + ": " + std::strerror(errno);
         return nullptr;

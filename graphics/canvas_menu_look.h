@@ -16,6 +16,7 @@ public:
     // text rendered in green, and all rows grabbed back into the image.
     bool ComposeDefaultLook(LoaderImage& image, const LoaderHeader& header) override;
     void RenderItemText(LoaderImage& image, unsigned item, const std::string& text, std::uint8_t colour) override;
+    const Codepage& TextCodepage() const override { return *canvas_.codepage; }
 
 private:
     PreviewCanvas& canvas_;

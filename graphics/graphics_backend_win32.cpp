@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "common/le_bytes.h"
+#include "common/utf8_path.h"
 #include "disk/sector_device.h"
+#include "disk/wide_path_win32.h"
 #include "graphics/bmp_reader.h"
 #include "graphics/gdi_canvas_win32.h"
 #include "graphics/graphics_backend.h"
@@ -17,7 +19,7 @@ namespace {
 
 // True for a bitmap file whose rows are stored from the top (negative height).
 bool IsTopDownBmp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(PathFromUtf8(path), std::ios::binary);
     std::uint8_t head[26] = {};
     if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
     return head[0] == 'B' && head[1] == 'M' && GetLe32(head + 14) >= 40 && (head[25] & 0x80) != 0;
@@ -29,7 +31,7 @@ std::unique_ptr<Canvas> LoadPictureFile(const std::string& path, std::string& er
     // Wine's LoadImageA gives top-down bitmaps black pixels or refuses them.
     if (IsTopDownBmp(path)) return LoadBmpFile(path, error);
     // A DIB section keeps the file's own colours whatever the screen's depth.
-    HANDLE loaded = LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+    HANDLE loaded = LoadImageW(nullptr, WideFromUtf8(path).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
     if (!loaded) {
         const DWORD code = GetLastError();
         // Some system loaders refuse layouts that are valid bitmaps (Wine's

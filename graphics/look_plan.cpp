@@ -31,7 +31,7 @@ Failure DrawLookPlan(PreviewCanvas& canvas, LoaderImage& image, const MenuLookPl
         switch (plan.items[i - 1]) {
             case MenuLookPlan::Item::Given: break;
             case MenuLookPlan::Item::Text:
-                RenderItemText(canvas, image, i, StoredItemText(record), record.colours[kItemCells]);
+                DrawItemText(canvas, image, i, ItemTextOf(record, *canvas.codepage), record.colours[kItemCells]);
                 break;
             case MenuLookPlan::Item::Picture: {
                 const std::string& path = plan.itemPictures[i - 1];

@@ -66,6 +66,12 @@ bool CreatePreviewCanvas(PreviewCanvas& canvas, Language language, Reporter& rep
         reporter.Error(FormatText(MessageText(kTextMenuFontFailed, language), {error}));
         return false;
     }
+    const unsigned codepage = language == Language::SimplifiedChinese ? kCodepageChinese : kCodepageWestern;
+    canvas.codepage = OpenCodepage(codepage);
+    if (!canvas.codepage) {
+        reporter.Error("code page " + std::to_string(codepage) + " is not known to this system");
+        return false;
+    }
     canvas.backgroundPicture = LoadDefaultPicture(kDefaultPicture1, language, error);
     if (!canvas.backgroundPicture) {
         reporter.Error(MessageText(kTextLoadImageFailed, language) + " " + error);
@@ -78,6 +84,7 @@ void DestroyPreviewCanvas(PreviewCanvas& canvas) {
     canvas.backgroundPicture.reset();
     canvas.font.reset();
     canvas.surface.reset();
+    canvas.codepage.reset();
     canvas.repaint = nullptr;
 }
 
@@ -145,18 +152,24 @@ bool RenderItemPicture(PreviewCanvas& canvas, LoaderImage& image, unsigned item,
     return true;
 }
 
-void RenderItemText(PreviewCanvas& canvas, LoaderImage& image, unsigned item, const std::string& text,
+bool RenderItemText(PreviewCanvas& canvas, LoaderImage& image, unsigned item, const std::string& text,
                     std::uint8_t colour) {
-    if (!IsItemNumber(item)) return;
+    if (!IsItemNumber(item)) return true;
     const std::string line = text.substr(0, text.find('\0'));
+    const bool stored = StoreItemText(image.items[item - 1], line, *canvas.codepage);
+    DrawItemText(canvas, image, item, line, colour);
+    return stored;
+}
+
+void DrawItemText(PreviewCanvas& canvas, LoaderImage& image, unsigned item, const std::string& text,
+                  std::uint8_t colour) {
+    if (!IsItemNumber(item)) return;
     MenuItemRecord& record = image.items[item - 1];
-    record.text.fill(0);
-    std::memcpy(record.text.data(), line.data(), std::min(line.size(), record.text.size()));
     FillPattern(record.colours.data(), record.colours.size(), 0x01010101u * colour);
     Canvas& s = *canvas.surface;
     const Rect area{kItemLeft, RowTop(item), kItemWidth, kCellHeight};
     s.FillRect(area, kBlack);
-    DrawTextLine(s, *canvas.font, line, {kItemLeft, RowTop(item), kItemTextRight - kItemLeft, kCellHeight},
+    DrawTextLine(s, *canvas.font, text, {kItemLeft, RowTop(item), kItemTextRight - kItemLeft, kCellHeight},
                  PaletteColour(colour));
     GrabItem(s, record, item);
     DrawItem(s, record, item);
@@ -180,8 +193,8 @@ std::string FirstCharacters(const std::string& text, std::size_t count) {
 
 void RenderAllItemTexts(PreviewCanvas& canvas, LoaderImage& image, const LoaderHeader& header) {
     for (unsigned i = 1; i < MenuItemCount(header); ++i)
-        RenderItemText(canvas, image, i, FirstCharacters(StoredItemText(image.items[i - 1]), kItemCells),
-                       kColourGreen);
+        DrawItemText(canvas, image, i, FirstCharacters(ItemTextOf(image.items[i - 1], *canvas.codepage), kItemCells),
+                     kColourGreen);
 }
 
 void GrabAllRows(const PreviewCanvas& canvas, LoaderImage& image, const LoaderHeader& header) {
@@ -213,7 +226,7 @@ void DrawHighlightSample(PreviewCanvas& canvas, const LoaderImage& image, const 
     }
     Canvas& s = *canvas.surface;
     s.FillRect(kHighlightSampleArea, barColour);
-    DrawTextLine(s, *canvas.font, StoredItemText(record), kHighlightSampleArea, textColour);
+    DrawTextLine(s, *canvas.font, ItemTextOf(record, *canvas.codepage), kHighlightSampleArea, textColour);
     Repaint(canvas);
 }
 
@@ -230,11 +243,6 @@ unsigned PreviewClickRow(int y, const LoaderHeader& header) {
     if (y < kPreviewMenuOffset) return 0;   // no row above the menu, however the division rounds
     const unsigned row = static_cast<unsigned>((y - kPreviewMenuOffset) / kCellHeight);
     return row >= 1 && row < MenuItemCount(header) ? row : 0;
-}
-
-std::string StoredItemText(const MenuItemRecord& record) {
-    const auto end = std::find(record.text.begin(), record.text.end(), '\0');
-    return std::string(record.text.begin(), end);
 }
 
 }  // namespace tolvin

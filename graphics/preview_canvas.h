@@ -19,6 +19,8 @@
 
 #include "app/reporter.h"
 #include "app/texts.h"
+#include "common/codepage.h"
+#include "config/item_text.h"
 #include "config/loader_image.h"
 #include "graphics/canvas.h"
 #include "graphics/text_renderer.h"
@@ -49,12 +51,16 @@ struct PreviewCanvas {
     // background buttons); applying it does not release it.
     std::unique_ptr<Canvas> backgroundPicture;
     Language language = Language::English;
+    // The code page of the item texts stored in the image: that of the
+    // language (1252, 936) until the front end sets the one it stores in.
+    std::shared_ptr<const Codepage> codepage;
     // Shows the canvas on the preview control at once; empty when nothing shows it.
     std::function<void()> repaint;
 };
 
 // Makes the 460 x 600 black surface, the canvas font (text 1006 of the
-// language at 9 points) and loads default picture 101 as the background.
+// language at 9 points), the code page of the language, and loads default
+// picture 101 as the background.
 // Reports and returns false when one of them cannot be made.
 bool CreatePreviewCanvas(PreviewCanvas& canvas, Language language, Reporter& reporter);
 void DestroyPreviewCanvas(PreviewCanvas& canvas);
@@ -77,11 +83,16 @@ bool ApplyBackground(PreviewCanvas& canvas, LoaderImage& image, const LoaderHead
 bool RenderItemPicture(PreviewCanvas& canvas, LoaderImage& image, unsigned item, const Canvas& picture,
                        Reporter& reporter);
 
-// Stores text (its first 32 bytes) and colour in item i's record and renders
-// it into the item's cells with the canvas font.
-void RenderItemText(PreviewCanvas& canvas, LoaderImage& image, unsigned item, const std::string& text,
+// Stores text (in the canvas's code page, as many whole characters as fit
+// 32 bytes) and colour in item i's record and renders it into the item's
+// cells with the canvas font. False when the code page lacks a character of
+// the text: the record then holds the characters before it.
+bool RenderItemText(PreviewCanvas& canvas, LoaderImage& image, unsigned item, const std::string& text,
                     std::uint8_t colour);
-// RenderItemText for every item with the first 23 characters of its stored text, in green.
+// Renders text in colour into item i's cells and colours; the stored text stays.
+void DrawItemText(PreviewCanvas& canvas, LoaderImage& image, unsigned item, const std::string& text,
+                  std::uint8_t colour);
+// DrawItemText for every item with the first 23 characters of its stored text, in green.
 void RenderAllItemTexts(PreviewCanvas& canvas, LoaderImage& image, const LoaderHeader& header);
 // Grabs the title, footer, separator and item rows back from the canvas.
 void GrabAllRows(const PreviewCanvas& canvas, LoaderImage& image, const LoaderHeader& header);
@@ -99,8 +110,5 @@ void PaintPreview(const PreviewCanvas& canvas, unsigned selectedItem, Canvas& ta
 // or 0 for the title, the next-device row, the footer and anything above or
 // below the menu.
 unsigned PreviewClickRow(int y, const LoaderHeader& header);
-
-// The stored text of a record: up to its NUL, at most 32 bytes.
-std::string StoredItemText(const MenuItemRecord& record);
 
 }  // namespace tolvin

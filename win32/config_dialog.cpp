@@ -55,6 +55,8 @@ bool ConfigDialog::OnInit() {
         End(0);
         return true;
     }
+    // Item texts are stored in the system's ANSI code page, as every reader of the image expects.
+    if (auto system = OpenCodepage(GetACP())) canvas_.codepage = std::move(system);
     shown_ = GdiCanvas::Create(kPreviewWidth, kPreviewHeight);
     FillLists();
     for (const TextLimit& limit : kTextLimits) SendMessageA(Item(limit.id), EM_LIMITTEXT, limit.characters, 0);
@@ -247,7 +249,7 @@ void ConfigDialog::ChooseItemPicture() {
     char path[kPathBytes] = {};
     if (!AskOpenFileName(kBmpFilter, nullptr, path, sizeof path)) return;
     std::string error;
-    const auto picture = LoadPictureFile(path, error);
+    const auto picture = LoadPictureFile(Utf8FromAnsi(path), error);
     if (!picture) {
         ShowLoadImageFailed();
         return;
@@ -272,7 +274,7 @@ void ConfigDialog::ChooseBackground() {
     char path[kPathBytes] = {};
     if (!AskOpenFileName(kBmpFilter, "BMP", path, sizeof path)) return;
     std::string error;
-    auto picture = LoadPictureFile(path, error);
+    auto picture = LoadPictureFile(Utf8FromAnsi(path), error);
     if (!picture) {
         ShowLoadImageFailed();
         return;
@@ -285,15 +287,15 @@ void ConfigDialog::ChooseBackground() {
 void ConfigDialog::LoadFromFile() {
     char path[kPathBytes] = {};
     if (!AskOpenFileName(kBinFilter, nullptr, path, sizeof path)) return;
-    // The core opens files with the "A" calls: the path stays in the ANSI code page.
-    LoadConfigFromFile(session_, path, Context());
+    // The file dialogs answer in the ANSI code page; the core takes UTF-8 paths.
+    LoadConfigFromFile(session_, Utf8FromAnsi(path), Context());
     Refresh();
 }
 
 void ConfigDialog::SaveToFile() {
     char path[kPathBytes] = {};
     if (!AskSaveFileName(kBinFilter, "BIN", path, sizeof path)) return;
-    SaveConfigToFile(session_, io_, path, EntryFromControls(), HeaderFromControls());
+    SaveConfigToFile(session_, io_, Utf8FromAnsi(path), EntryFromControls(), HeaderFromControls());
 }
 
 // --- the controls and the session -------------------------------------------
@@ -349,7 +351,7 @@ void ConfigDialog::ShowEntry() {
     EnableWindow(Item(IDB_CFG_HIDE_SELECT), c.hide ? TRUE : FALSE);
     SetDlgItemTextA(window(), IDE_CFG_HOTKEY_NAME, KeyWordDisplayName(entry.hotkey.get()).c_str());
     const MenuItemRecord& record = session_.image.items[session_.selectedItem - 1];
-    SetText(IDE_CFG_ITEM_TEXT, StoredItemText(record));
+    SetText(IDE_CFG_ITEM_TEXT, ItemTextOf(record, *canvas_.codepage));
     SendMessageA(Item(IDC_CFG_ITEM_COLOUR), CB_SETCURSEL, record.colours[0], 0);
     // Only a primary partition can be made active.
     EnableWindow(Item(IDK_CFG_ACTIVATE), entry.partitionNumber <= 3 ? TRUE : FALSE);

@@ -3,21 +3,23 @@
 #include <algorithm>
 
 #include "disk/physical_drives.h"
+#include "disk/wide_path_win32.h"
 #include "win32/shell.h"
 
 namespace tolvin::win32 {
 
-void DiskPicker::RefreshDiskList(Reporter& reporter, Language language) {
-    SendMessageA(list_, CB_RESETCONTENT, 0, 0);
+std::vector<UnopenedImage> DiskPicker::RefreshDiskList(Reporter& reporter, Language language) {
+    SendMessageW(list_, CB_RESETCONTENT, 0, 0);
     lines_ = ListPhysicalDrives(reporter, language);
-    for (DiskLine& line : ImageDiskLines(imageFiles_)) lines_.push_back(std::move(line));
+    std::vector<UnopenedImage> unopened;
+    for (DiskLine& line : ImageDiskLines(imageFiles_, &unopened)) lines_.push_back(std::move(line));
     for (const DiskLine& line : lines_) {
         const LRESULT index =
-            SendMessageA(list_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(AnsiFromUtf8(line.line).c_str()));
-        SendMessageA(list_, CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(line.number));
+            SendMessageW(list_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromUtf8(line.line).c_str()));
+        SendMessageW(list_, CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(line.number));
     }
-    const LRESULT count = SendMessageA(list_, CB_GETCOUNT, 0, 0);
-    if (count > 0) SendMessageA(list_, CB_SETCURSEL, static_cast<WPARAM>(count - 1), 0);
+    if (SendMessageW(list_, CB_GETCOUNT, 0, 0) > 0) SendMessageW(list_, CB_SETCURSEL, 0, 0);
+    return unopened;
 }
 
 DiskPicker::Selection DiskPicker::SelectTargetDisk(DiskIo& io) const {

@@ -1,6 +1,7 @@
 // The main window's disk list (a drop-down list): the physical drives, then
 // the image files named on the command line, each line carrying its disk
 // number as item data; and turning the selected line into the target disk.
+// Lines go in as UTF-16, so that a file name shows whatever its characters.
 #pragma once
 
 #include <windows.h>
@@ -17,9 +18,10 @@ class DiskPicker {
 public:
     DiskPicker(HWND list, std::vector<std::string> imageFiles) : list_(list), imageFiles_(std::move(imageFiles)) {}
 
-    // Rebuilds the list from scratch and selects its last line (without a
-    // selection-change notification). Registry failures are reported.
-    void RefreshDiskList(Reporter& reporter, Language language);
+    // Rebuilds the list from scratch and selects its first line (without a
+    // selection-change notification). Registry failures are reported; the
+    // image files that cannot be opened are returned with the reasons.
+    std::vector<UnopenedImage> RefreshDiskList(Reporter& reporter, Language language);
 
     enum class Selection {
         Selected,     // the line's disk is the target disk

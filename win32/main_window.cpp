@@ -88,8 +88,19 @@ bool MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& 
 }
 
 void MainWindow::RebuildDiskList() {
-    picker_->RefreshDiskList(reporter_, io_.language);
+    const std::vector<UnopenedImage> unopened = picker_->RefreshDiskList(reporter_, io_.language);
     SelectAndCheck();
+    TellUnopenedImages(unopened);
+}
+
+// One box names every image file left out of the list and why; a rebuild
+// that leaves out the same files (a device arrived) says nothing again.
+void MainWindow::TellUnopenedImages(const std::vector<UnopenedImage>& unopened) {
+    std::string text;
+    for (const UnopenedImage& image : unopened) text += "\n" + image.path + ": " + image.reason;
+    if (text == unopenedSaid_) return;
+    unopenedSaid_ = text;
+    if (!text.empty()) reporter_.Error(MessageText(kTextImagesNotOpened, io_.language) + text);
 }
 
 // After every rebuild and every pick: the selected line becomes the target

@@ -30,6 +30,7 @@ protected:
 
 private:
     void RebuildDiskList();
+    void TellUnopenedImages(const std::vector<UnopenedImage>& unopened);
     void SelectAndCheck();
     void ApplyButtonRule(std::uint32_t diskState);
     void OpenForum();
@@ -41,6 +42,7 @@ private:
     TargetDisk disk_;
     DiskIo io_{disk_, reporter_};
     std::optional<DiskPicker> picker_;   // made when the disk list exists
+    std::string unopenedSaid_;           // the image files last said to be unopenable
     HWND link_ = nullptr;
 };
 

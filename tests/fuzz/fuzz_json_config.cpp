@@ -11,6 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LayOutShippedImage(image);
     MenuLookPlan plan;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (!ConfigFromJson(text, image, plan).failed()) ConfigToJson(image);
+    if (!ConfigFromJson(text, image, plan).failed()) ConfigToJson(image, *OpenCodepage(plan.codepage));
     return 0;
 }

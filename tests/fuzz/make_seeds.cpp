@@ -14,6 +14,7 @@
 
 #include "boot/blobs.h"
 #include "config/installed_image.h"
+#include "config/item_text.h"
 #include "config/json_config.h"
 #include "graphics/default_pictures.h"
 #include "partitions/partition_list.h"
@@ -117,13 +118,13 @@ int main(int argc, char** argv) {
     for (std::uint16_t version : {0x0103, 0x0200}) {
         static LoaderImage converted;
         ConvertInstalledImage(InstalledImageFromBytes(OldImageBytes(version)), converted);
-        const std::string json = ConfigToJson(converted);
+        const std::string json = ConfigToJson(converted, *OpenCodepage(GuessedCodepage(converted)));
         WriteFile(out / "json-config" / ("v" + std::to_string(version) + ".json"), {json.begin(), json.end()});
     }
     {
         static LoaderImage shipped;
         LayOutShippedImage(shipped);
-        const std::string json = ConfigToJson(shipped);
+        const std::string json = ConfigToJson(shipped, *OpenCodepage(kCodepageWestern));
         WriteFile(out / "json-config" / "shipped.json", {json.begin(), json.end()});
     }
     for (const auto& entry : fs::directory_iterator(resources))

@@ -12,6 +12,8 @@
 
 #include <cstring>
 
+#include "common/le_bytes.h"
+#include "config/loader_image.h"
 #include "partitions/partition_list.h"
 #include "tests/gui/driver_support.h"
 
@@ -505,9 +507,27 @@ void ChineseConfigDialogs(const std::string& exe, const std::string& disk, const
     openAndShoot(IDB_CFG_HOTKEY_SELECT, captions.hotkey, "hotkey");
     Click(dialog, IDK_CFG_HIDE);
     openAndShoot(IDB_CFG_HIDE_SELECT, captions.hidden, "hidden");
-    ClickLater(dialog, IDCANCEL);
+
+    // The default item text goes to the disk in the system's code page (936): GBK, not UTF-8.
+    ClickLater(dialog, IDB_CFG_WRITE);
+    const std::wstring installed = TakeBox(app, {app.main(), dialog});
     WaitFor([&] { return !IsWindow(dialog); });
-    Check(!IsWindow(dialog) && app.Exit() == 0, "Cancel ends the dialog; E&xit the program");
+    const Bytes written = ReadFileBytes(disk, 1 << 20);
+    std::string text = "<disk too short>";
+    if (written.size() >= 512) {
+        const auto header = tolvin::LoadLayout<tolvin::LoaderBootSector>(written.data()).header;
+        // Sector 0 at LBA 0, the rest of the image from auxLba on.
+        const std::uint64_t at = header.auxLba.get() * 512 + offsetof(tolvin::LoaderImage, items) - 512;
+        if (at + sizeof(tolvin::MenuItemRecord) <= written.size()) {
+            const auto record = tolvin::LoadLayout<tolvin::MenuItemRecord>(&written[at]);
+            text.assign(record.text.begin(), record.text.end());
+        }
+    }
+    const std::string gbk = "* \xd5\xe2\xca\xc7\xb5\xda 1 \xb8\xf6\xcf\xb5\xcd\xb3.";   // 18 bytes
+    Check(!installed.empty() && text == gbk + std::string(32 - gbk.size(), '\0'),
+          "Write to Disk stores the default item text in code page " + std::to_string(GetACP()) + " (GBK)",
+          Utf8(installed));
+    Check(!IsWindow(dialog) && app.Exit() == 0, "Write to Disk ends the dialog; E&xit the program");
 }
 
 }  // namespace guitest

@@ -59,6 +59,18 @@ inline std::wstring Text(HWND window) {
                         nullptr);
     return text;
 }
+// Writes a file of a UTF-8 name, whatever its characters.
+inline bool WriteFileW(const std::string& path, const Bytes& bytes) {
+    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                    written == bytes.size();
+    CloseHandle(file);
+    return ok;
+}
+
 inline Bytes ReadFileBytes(const std::string& path, std::size_t count) {
     std::ifstream in(path, std::ios::binary);
     Bytes bytes(count);
@@ -97,11 +109,13 @@ inline constexpr wchar_t kTitle[] = L"TOLVIN v0.21 - by Kavro";
 class Configurator {
 public:
     Configurator(const std::string& exe, const std::vector<std::string>& files) {
+        // UTF-8 names of any characters, given to the program as UTF-16.
         std::string command = "\"" + exe + "\"";
         for (const auto& f : files) command += " \"" + f + "\"";
-        STARTUPINFOA startup{};
+        std::wstring wide = Wide(command);
+        STARTUPINFOW startup{};
         startup.cb = sizeof startup;
-        started_ = CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+        started_ = CreateProcessW(nullptr, wide.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                                   &info_) != 0;
         if (!started_) {
             std::printf("cannot start %s: error %lu\n", command.c_str(), GetLastError());

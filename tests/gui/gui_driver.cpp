@@ -50,6 +50,10 @@ Bytes GoodSector0() {
     return s;
 }
 
+// A name that no ANSI code page holds whole: a-umlaut is no GBK, the Chinese character no Western one.
+constexpr char kUnicodeImage[] = "disk \xc3\xa4 1 \xe7\xa3\x81.img";
+constexpr wchar_t kUnicodeLine[] = L"File: disk \x00e4 1 \x78c1.img (2.0 MB)";
+
 struct Image {
     std::string name;
     Bytes sector0;
@@ -68,16 +72,17 @@ std::vector<Image> Images() {
     return {{"good.img", GoodSector0(), 4096, true},
             {"blank.img", Bytes(512), 2048, false},
             {"boot01.img", boot01, 2048, false},
-            {"fsonly.img", fsOnly, 2048, false}};
+            {"fsonly.img", fsOnly, 2048, false},
+            {kUnicodeImage, GoodSector0(), 4096, true}};
 }
 
 
 void WriteImage(const std::string& path, const Image& image) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     Bytes all(static_cast<std::size_t>(image.sectors) * 512);
     std::copy(image.sector0.begin(), image.sector0.end(), all.begin());
-    out.write(reinterpret_cast<const char*>(all.data()), static_cast<std::streamsize>(all.size()));
+    WriteFileW(path, all);
 }
+
 
 // --- the program under test ------------------------------------------------
 
@@ -111,6 +116,14 @@ bool ThemeActive() {
 
 
 // --- the scenarios ---------------------------------------------------------
+
+// The main window with its disk list dropped down, so that the picture shows every line.
+void ScreenshotWithListOpen(const Configurator& app, const std::string& shot) {
+    SendMessageW(app.item(IDC_MAIN_DISKS), CB_SHOWDROPDOWN, TRUE, 0);
+    Sleep(300);
+    Screenshot(shot);
+    SendMessageW(app.item(IDC_MAIN_DISKS), CB_SHOWDROPDOWN, FALSE, 0);
+}
 
 // The string table block that holds id in one language: 16 counted UTF-16 strings.
 std::wstring StringResource(HMODULE module, int id, LANGID language) {
@@ -188,17 +201,27 @@ void ImagesListedCheckedAndRebuilt(const std::string& exe, const Bytes& mbr, con
     Configurator app(exe, args);
     Check(app.main() != nullptr, "the main window opens with the title", Utf8(kTitle));
     if (!app.main()) return;
-    Check(!app.AnyBox(), "no message box at start-up");
+    HWND unopened = app.WaitForBox(L"");
+    const std::wstring said = unopened ? Configurator::BoxText(unopened) : L"";
+    const std::wstring named = Expected(tolvin::kTextImagesNotOpened, Language::English) + L"\n" +
+                               Wide(dir + "\\missing.img") + L": ";
+    Check(said.rfind(named, 0) == 0 && said.size() > named.size() && said.find(L'\n', named.size()) == std::wstring::npos,
+          "one box at start-up names the image file that cannot be opened and why", Utf8(said));
+    if (unopened) app.Answer(unopened, IDOK);
+    Check(!app.AnyBox(), "no other message box at start-up");
 
     const std::vector<std::wstring> expectedLines = {L"File: good.img (2.0 MB)", L"File: blank.img (1.0 MB)",
-                                                     L"File: boot01.img (1.0 MB)", L"File: fsonly.img (1.0 MB)"};
+                                                     L"File: boot01.img (1.0 MB)", L"File: fsonly.img (1.0 MB)",
+                                                     kUnicodeLine};
     const auto lines = app.Lines();
     std::string shown;
     for (const auto& l : lines) shown += Utf8(l) + " | ";
-    Check(lines == expectedLines, "image files listed in command-line order, the unopenable one left out", shown);
-    Check(app.ItemData(0) == 100 && app.ItemData(1) == 101 && app.ItemData(2) == 103 && app.ItemData(3) == 104,
-          "item data 100, 101, 103, 104 (by position on the command line)");
-    Check(app.Selected() == 3, "the last line is selected after start-up");
+    Check(lines == expectedLines, "image files listed in command-line order, any name as it is, the unopenable one left out",
+          shown);
+    Check(app.ItemData(0) == 100 && app.ItemData(1) == 101 && app.ItemData(2) == 103 && app.ItemData(3) == 104 &&
+              app.ItemData(4) == 105,
+          "item data 100, 101, 103, 104, 105 (by position on the command line)");
+    Check(app.Selected() == 0, "the first line is selected after start-up");
     EdgeCount edges;
     EnumChildWindows(app.main(), CountButtonEdges, reinterpret_cast<LPARAM>(&edges));
     const bool themed = ThemeActive();
@@ -214,7 +237,7 @@ void ImagesListedCheckedAndRebuilt(const std::string& exe, const Bytes& mbr, con
               images[static_cast<std::size_t>(i)].name + ": both buttons " +
                   (images[static_cast<std::size_t>(i)].usable ? "enabled" : "disabled"));
     }
-    Screenshot(shot);
+    ScreenshotWithListOpen(app, shot);
 
     const std::string good = dir + "\\good.img";
     const Bytes before = ReadFileBytes(good, 4096 * 512);
@@ -239,21 +262,22 @@ void ImagesListedCheckedAndRebuilt(const std::string& exe, const Bytes& mbr, con
     Check(sameSize && std::equal(before.begin() + 440, before.end(), after.begin() + 440),
           "disk signature, table, boot signature and the other sectors kept");
 
-    app.Pick(0);
+    app.Pick(3);
     app.Press(IDB_MAIN_REFRESH);
-    WaitFor([&] { return app.Selected() == 3; });
+    WaitFor([&] { return app.Selected() == 0; });
     bool same = false;
-    Check(app.Lines() == expectedLines && app.Selected() == 3 && !app.ButtonsEnabled(same) && same,
-          "the image files stay across Refresh; the last line is selected and checked again");
+    Check(app.Lines() == expectedLines && app.Selected() == 0 && app.ButtonsEnabled(same) && same && !app.AnyBox(),
+          "the image files stay across Refresh; the first line is selected and checked again; the same unopenable "
+          "file is not said twice");
 
     // A disk arriving rebuilds the list while the main window is active; other device news do not.
-    app.Pick(0);
+    app.Pick(3);
     SendMessageTimeoutW(app.main(), WM_DEVICECHANGE, 0x0007 /* DBT_DEVNODES_CHANGED */, 0, SMTO_ABORTIFHUNG, 30000,
                         nullptr);
-    Check(app.Selected() == 0, "other device news leave the list alone");
+    Check(app.Selected() == 3, "other device news leave the list alone");
     SendMessageTimeoutW(app.main(), WM_DEVICECHANGE, 0x8000 /* DBT_DEVICEARRIVAL */, 0, SMTO_ABORTIFHUNG, 30000,
                         nullptr);
-    Check(app.Selected() == 3 && !app.ButtonsEnabled(same) && same, "a device arrival rebuilds the list");
+    Check(app.Selected() == 0 && app.ButtonsEnabled(same) && same, "a device arrival rebuilds the list");
     Check(app.Exit() == 0, "E&xit ends the program with code 0");
 }
 
@@ -273,17 +297,20 @@ void EmptyListReportsTheOpenFailure(const std::string& exe, Language language) {
 
 void ChineseTexts(const std::string& exe, const std::string& dir, const std::string& shot) {
     const Image good = Images()[0];
+    WriteImage(dir + "\\" + kUnicodeImage, good);
     WriteImage(dir + "\\good.img", good);
-    Configurator app(exe, {dir + "\\good.img"});
+    Configurator app(exe, {dir + "\\" + kUnicodeImage, dir + "\\good.img"});
     Check(app.main() != nullptr, "the main window opens with the title", Utf8(kTitle));
     if (!app.main()) return;
     const auto texts = ChildTexts(app.main());
     Check(Contains(texts, L"说明") && Contains(texts, L"目标磁盘") && Contains(texts, L"重建 MBR(&M)"),
           "the Chinese dialog is shown");
-    Check(app.Lines() == std::vector<std::wstring>{L"File: good.img (2.0 MB)"}, "the image file is listed");
+    Check(app.Lines() == std::vector<std::wstring>{kUnicodeLine, L"File: good.img (2.0 MB)"} && app.Selected() == 0,
+          "the image files are listed, a name outside code page 936 as it is; the first is selected",
+          app.Lines().empty() ? "" : Utf8(app.Lines()[0]));
     bool same = false;
     Check(app.ButtonsEnabled(same) && same, "both buttons enabled over a good table");
-    Screenshot(shot);
+    ScreenshotWithListOpen(app, shot);
     app.Press(IDB_MAIN_REBUILD);
     HWND question = app.WaitForBox(L"*_*");
     Check(question && Configurator::BoxText(question) ==

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -160,6 +161,26 @@ TEST_F(InstallCommand, DryRunShowsTheWritesAndWritesNothing) {
 
 // A configuration that is refused, by the reader or by the install's
 // placement rules, leaves the disk and the backup folder as they were.
+// Item texts go to the disk in the configuration's code page (936 for a
+// Chinese text), and export names it and gives the texts back as they were.
+TEST_F(InstallCommand, TextsAreStoredInTheConfigurationsCodepage) {
+    WriteText(config, R"({"settings": {"auxLba": 1},
+                          "entries": [{"partitionNumber": 0, "text": "启动 Linux"}, {"text": "Caf\u00e9"}]})");
+    const auto installed = test::RunCli({"install", disk.path(), "--config", config.path(), "--no-backup"});
+    ASSERT_EQ(installed.exitCode, 0) << installed.output;
+    const auto bytes = disk.Read();
+    const auto text = [&](unsigned item) {   // the image lies in one run from LBA 0 (auxLba 1)
+        const auto record = LoadLayout<MenuItemRecord>(&bytes[offsetof(LoaderImage, items) + item * sizeof(MenuItemRecord)]);
+        return std::string(record.text.data(), strnlen(record.text.data(), record.text.size()));
+    };
+    EXPECT_EQ(text(0), "\xc6\xf4\xb6\xaf Linux");
+    EXPECT_EQ(text(1), "Caf\xa8\xa6");   // GBK has the e-acute of pinyin
+    const auto exported = test::RunCli({"export", disk.path()});
+    EXPECT_TRUE(Says(exported, "\"codepage\": 936,")) << exported.output;
+    EXPECT_TRUE(Says(exported, "\"text\": \"启动 Linux\"")) << exported.output;
+    EXPECT_TRUE(Says(test::RunCli({"show", "--codepage", "936", disk.path()}), "1. \"启动 Linux\""));
+}
+
 TEST_F(InstallCommand, RefusedConfigurationsWriteNothing) {
     struct Case {
         std::string json;
@@ -176,6 +197,7 @@ TEST_F(InstallCommand, RefusedConfigurationsWriteNothing) {
         {"{\"settings\": {\"auxLba\": 8180}, \"entries\": [{}]}", "past the end of the disk"},
         {"{\"entries\": [{\"picture\": \"missing.bmp\"}]}", "LoadImage Failed!"},
         {"{\"entries\": [", "not valid JSON"},
+        {"{\"codepage\": 1252, \"entries\": [{\"text\": \"启动\"}]}", "entries[0].text is not allowed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);

@@ -115,7 +115,7 @@ TEST_F(Cli, ExportWritesTheJsonToAFileOrTheOutput) {
     InstallMenu({"Windows"});
     const auto printed = test::RunCli({"export", disk.path()});
     ASSERT_EQ(printed.exitCode, 0) << printed.output;
-    EXPECT_EQ(printed.output.rfind("{\n  \"settings\": {\n    \"heads\": 255,", 0), 0u) << printed.output;
+    EXPECT_EQ(printed.output.rfind("{\n  \"codepage\": 1252,\n  \"settings\": {\n    \"heads\": 255,", 0), 0u) << printed.output;
     EXPECT_NE(printed.output.find("\"text\": \"Windows\""), std::string::npos);
 
     test::TempFile json("tolvin-export");

@@ -4,7 +4,9 @@
 
 #include <map>
 
+#include "common/text_helpers.h"
 #include "disk/drive_letters.h"
+#include "disk/sector_device.h"
 #include "tests/support/temp_file.h"
 
 namespace tolvin {
@@ -56,9 +58,16 @@ TEST(ImageDiskLines, FilesInOrderNumberedFrom100WithoutTheUnopenable) {
     first.Write(std::vector<std::uint8_t>(512 * 2048));
     second.Write(std::vector<std::uint8_t>(512 * 4096));
     ragged.Write(std::vector<std::uint8_t>(512 * 4096 + 100));   // not a whole number of sectors: no disk
+    std::vector<UnopenedImage> unopened;
     const std::vector<DiskLine> lines =
-        ImageDiskLines({first.path(), first.path() + ".missing", second.path(), ragged.path()});
+        ImageDiskLines({first.path(), first.path() + ".missing", second.path(), ragged.path()}, &unopened);
     ASSERT_EQ(lines.size(), 2u);
+    // What was left out, with the system's reason or the size problem.
+    ASSERT_EQ(unopened.size(), 2u);
+    EXPECT_EQ(unopened[0].path, first.path() + ".missing");
+    EXPECT_EQ(unopened[0].reason, CutTrailingBlanks(SystemErrorText(2)));   // ENOENT, ERROR_FILE_NOT_FOUND
+    EXPECT_EQ(unopened[1].path, ragged.path());
+    EXPECT_EQ(unopened[1].reason, ImageSizeProblem(512 * 4096 + 100, 512));
     EXPECT_EQ(lines[0].number, 100u);
     EXPECT_EQ(lines[0].devicePath, first.path());
     EXPECT_NE(lines[0].line.find("(1.0 MB)"), std::string::npos) << lines[0].line;

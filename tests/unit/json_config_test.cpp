@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "config/field_table.h"
+#include "config/item_text.h"
 #include "graphics/look_plan.h"
 #include "tests/support/menu_image.h"
 #include "tests/support/recording_reporter.h"
@@ -25,16 +26,23 @@ std::vector<std::uint8_t> StoredBytes(const LoaderImage& image) {
     return bytes;
 }
 
+// Reads a configuration into a fresh image of the shipped layout.
+Failure ReadFresh(const std::string& json, LoaderImage& image, MenuLookPlan& plan) {
+    image = LoaderImage{};
+    LayOutShippedImage(image);
+    return ConfigFromJson(json, image, plan);
+}
+
 class JsonConfig : public ::testing::Test {
 protected:
     void TearDown() override { DestroyPreviewCanvas(canvas); }
     PreviewCanvas canvas;
 };
 
-// Every setting and entry field away from its default, texts that are no
-// UTF-8 or hold control characters, hotkeys with and without a name, changed
-// digit glyphs: written out and read back into a fresh image, the stored
-// bytes are the same, and so is the JSON written again.
+// Every setting and entry field away from its default, texts in code page
+// 936, texts that are no text of it or hold control characters, hotkeys with
+// and without a name, changed digit glyphs: written out and read back into a
+// fresh image, the stored bytes are the same, and so is the JSON written again.
 TEST_F(JsonConfig, RoundTripKeepsEveryStoredByte) {
     LoaderImage image{};
     ASSERT_TRUE(test::ComposeDefaultMenu(image, {"Windows", "x", "y", "z"}, canvas));
@@ -54,7 +62,7 @@ TEST_F(JsonConfig, RoundTripKeepsEveryStoredByte) {
     h.lastSelected = 3;
     SetText(image.items[1], "\x1b[2J\xb2\xe2\xca\xd4");   // control characters and GBK bytes
     SetText(image.items[2], "32 characters fill the field ...");
-    SetText(image.items[3], "csi \xc2\x9b and \xe4\xb8\xad");   // a C1 control and a Chinese character
+    SetText(image.items[3], "\xff\xfe no GBK");
     image.items[2].colours[5] = 12;
     image.entries[0] = BootEntry{};
     image.entries[0].partitionNumber = kNoPartition;
@@ -71,13 +79,18 @@ TEST_F(JsonConfig, RoundTripKeepsEveryStoredByte) {
     std::strcpy(image.entries[1].fileName.data(), "BOOTMGR");
     image.entries[1].hotkey = 0x1234;   // no key of the table
     image.entries[2].hotkey = 0;
+    std::strcpy(image.entries[2].fileName.data(), "CSI \xc2\x9b");   // a C1 control
     image.entries[2].flags = kFlagActivate | kFlagHide;
     image.entries[4].hotkey = 0x011B;   // the next-device row: Esc
     image.digits.glyphs[3].rows[7] ^= 0xFF;
 
-    const std::string json = ConfigToJson(image);
-    EXPECT_NE(json.find("\"textBytes\": \"1b5b324ab2e2cad4\""), std::string::npos) << json;
-    EXPECT_NE(json.find("\"text\": \"csi \\u009b and \xe4\xb8\xad\""), std::string::npos) << json;
+    const auto gbk = OpenCodepage(936);
+    ASSERT_TRUE(gbk);
+    const std::string json = ConfigToJson(image, *gbk);
+    EXPECT_EQ(json.rfind("{\n  \"codepage\": 936,", 0), 0u) << json;
+    EXPECT_NE(json.find("\"text\": \"\\u001b[2J\xe6\xb5\x8b\xe8\xaf\x95\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"textBytes\": \"fffe206e6f2047424b\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"fileName\": \"CSI \\u009b\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"hotkey\": \"F1\""), std::string::npos);
     EXPECT_NE(json.find("\"hotkey\": \"0x1234\""), std::string::npos);
     EXPECT_NE(json.find("\"nextDeviceHotkey\": \"Esc\""), std::string::npos);
@@ -91,7 +104,8 @@ TEST_F(JsonConfig, RoundTripKeepsEveryStoredByte) {
     EXPECT_EQ(plan.background, MenuLookPlan::Background::Given);
     for (unsigned i = 0; i < 4; ++i) EXPECT_EQ(plan.items[i], MenuLookPlan::Item::Given);
     EXPECT_EQ(StoredBytes(back), StoredBytes(image));
-    EXPECT_EQ(ConfigToJson(back), json);
+    EXPECT_EQ(plan.codepage, 936u);
+    EXPECT_EQ(ConfigToJson(back, *gbk), json);
 }
 
 // Keys left out take the values of a first configuration; texts without cells
@@ -172,6 +186,12 @@ TEST(JsonConfigErrors, NameTheKeyAndItsAllowedValues) {
         {R"({"entries": [{"hiddenPartitions": 3}]})", kTextConfigWrongType, "entries[0].hiddenPartitions", "a list"},
         {R"({"entries": [{"fileName": "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"}]})", kTextConfigBadValue, "entries[0].fileName", "at most 29 bytes"},
         {R"({"entries": [{"text": "123456789012345678901234567890123"}]})", kTextConfigBadValue, "entries[0].text", "at most 32 bytes"},
+        {R"({"entries": [{"text": "a这是第一个系统这是第一个系统启动"}]})", kTextConfigBadValue, "entries[0].text",
+         "at most 32 bytes in code page 936"},   // 33 bytes of GBK
+        {R"({"codepage": 1252, "entries": [{"text": "DOS"}, {"text": "启动"}]})", kTextConfigBadValue, "entries[1].text",
+         "code page 1252, which has no \"启\""},
+        {R"({"codepage": 4, "entries": [{}]})", kTextConfigBadValue, "codepage", "a code page this system knows"},
+        {R"({"codepage": "936", "entries": [{}]})", kTextConfigWrongType, "codepage", "an integer"},
         {R"({"entries": [{"textBytes": "zz"}]})", kTextConfigBadValue, "entries[0].textBytes", "hexadecimal"},
         {R"({"entries": [{"cells": "AAAA"}]})", kTextConfigBadValue, "entries[0].cells", "cells and cellColours together"},
         {R"({"entries": [{"cells": ")" + cells23 + R"(", "cellColours": "00"}]})", kTextConfigBadValue, "entries[0].cells", "368 bytes in base64"},
@@ -183,14 +203,40 @@ TEST(JsonConfigErrors, NameTheKeyAndItsAllowedValues) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        LoaderImage image{};
-        LayOutShippedImage(image);
+        LoaderImage image;
         MenuLookPlan plan;
-        const Failure failure = ConfigFromJson(c.json, image, plan);
+        const Failure failure = ReadFresh(c.json, image, plan);
         EXPECT_EQ(failure.text, c.text) << FailureText(failure);
         EXPECT_EQ(failure.detail, c.key);
         EXPECT_NE(failure.systemText.find(c.allowed), std::string::npos) << failure.systemText;
     }
+}
+
+// Texts are stored in the configuration's code page, which defaults to 936
+// when a text holds a Chinese character (what it cannot hold is refused
+// above, with the entry's key).
+TEST(JsonConfigCodepage, TextsAreStoredInTheCodepage) {
+    const std::string sixteen = "这是第一个系统这是第一个系统启动";   // 32 bytes of GBK, 48 of UTF-8
+    struct Case {
+        std::string json;
+        unsigned codepage;
+        std::string stored;   // entry 1's bytes
+    } cases[] = {
+        {R"({"entries": [{"text": "启动 Linux"}]})", 936, "\xc6\xf4\xb6\xaf Linux"},
+        {R"({"entries": [{"text": "Caf\u00e9"}, {"text": "DOS"}]})", 1252, "Caf\xe9"},
+        {R"({"codepage": 936, "entries": [{"text": "DOS"}]})", 936, "DOS"},
+        {R"({"entries": [{"text": ")" + sixteen + R"("}]})", 936, EncodeFieldText(sixteen, *OpenCodepage(936), 32).bytes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        LoaderImage image;
+        MenuLookPlan plan;
+        const Failure failure = ReadFresh(c.json, image, plan);
+        ASSERT_FALSE(failure.failed()) << FailureText(failure);
+        EXPECT_EQ(plan.codepage, c.codepage);
+        EXPECT_EQ(StoredItemText(image.items[0]), c.stored);
+    }
+    EXPECT_EQ(cases[3].stored.size(), 32u);
 }
 
 TEST(JsonConfigErrors, MessagesReadAsSentences) {

@@ -179,18 +179,27 @@ TEST_F(Composition, DefaultItemsAreGreen) {
     EXPECT_EQ(LitPixels(sample, PaletteColour(1)) + LitPixels(sample, kGreen), sample.width * sample.height);
 }
 
-// Stored texts are UTF-8: the 23 characters a row keeps are characters, so a
-// Chinese default text (24 bytes) stays whole, and a longer one is never cut
-// inside a character.
-TEST_F(Composition, DefaultTextsKeepTwentyThreeCharactersNotBytes) {
+// Stored texts are bytes of the canvas's code page: the default path draws
+// the first 23 characters of the text they stand for (a Chinese character is
+// one character of two bytes) and leaves the stored bytes as they are.
+TEST_F(Composition, DefaultTextsDrawTwentyThreeCharactersOfTheCodepage) {
+    canvas.codepage = OpenCodepage(kCodepageChinese);
+    ASSERT_TRUE(canvas.codepage);
     const std::string chinese = FormatText(MessageText(kTextOsNumber, Language::SimplifiedChinese), 1);
-    const std::string longer = "\xe4\xb8\x80" + std::string(22, 'x') + "yz";   // 25 characters, 27 bytes
-    for (const auto& [stored, kept] : {std::pair{chinese, chinese}, std::pair{longer, longer.substr(0, 25)}}) {
-        image.items[0].text.fill(0);
+    const std::string longer = "\xe4\xb8\x80" + std::string(22, 'x') + "yz";   // 25 characters
+    for (const auto& [text, drawn] : {std::pair{chinese, chinese}, std::pair{longer, longer.substr(0, 25)}}) {
+        SCOPED_TRACE(text);
+        const std::string stored = EncodeFieldText(text, *canvas.codepage, 32).bytes;
+        DrawItemText(canvas, image, 1, drawn, kColourGreen);
+        const MenuItemRecord expected = image.items[0];
+        image.items[0] = MenuItemRecord{};
         std::memcpy(image.items[0].text.data(), stored.data(), stored.size());
         RenderAllItemTexts(canvas, image, header());
-        EXPECT_EQ(StoredItemText(image.items[0]), kept);
+        EXPECT_EQ(StoredItemText(image.items[0]), stored);
+        EXPECT_EQ(std::memcmp(&image.items[0].glyphs, &expected.glyphs, sizeof expected.glyphs), 0);
+        EXPECT_EQ(image.items[0].colours, expected.colours);
     }
+    EXPECT_EQ(StoredItemText(image.items[0]).size(), 26u);   // the longer one: 2 + 24 bytes
 }
 
 TEST_F(Composition, HighlightSampleFollowsTheMode) {
