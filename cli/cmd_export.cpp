@@ -8,16 +8,23 @@
 #include "cli/command.h"
 #include "cli/image_source.h"
 #include "config/json_config.h"
+#include "disk/file_identity.h"
 
 namespace tolvin::cli {
 
 namespace {
 
 int RunExport(const CommandLine& line) {
+    const auto out = line.Value("--output");
+    if (out) {
+        if (const Failure same = CheckOutputIsNotDisk(*out, line.operands[0]); same.failed()) {
+            PrintError(FailureText(same));
+            return kExitFailure;
+        }
+    }
     static LoaderImage image;
     if (!ReadMenuAt(line.operands[0], line.SectorSize(), image)) return kExitFailure;
     const std::string json = ConfigToJson(image);
-    const auto out = line.Value("--output");
     if (!out) {
         std::fwrite(json.data(), 1, json.size(), stdout);
         return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
