@@ -12,6 +12,8 @@ namespace tolvin {
 
 namespace {
 
+using namespace std::string_view_literals;
+
 constexpr std::size_t kChunk = 512;   // signatures are looked for in every 512 bytes of a sector
 
 constexpr char kGrubCore[] = "GRUB 2's core image";
@@ -21,14 +23,18 @@ constexpr char kOwnImage[] = "an image of this loader";
 constexpr char kData[] = "data";
 
 // The messages at the end of GRUB 2's diskboot.img, the first sector of its core image.
-constexpr std::string_view kGrubDiskboot{"loading\0.\0\r\n\0Geom\0Read\0 Error", 31};
+constexpr std::string_view kGrubDiskboot = "loading\0.\0\r\n\0Geom\0Read\0 Error"sv;
 // The messages of GRUB 2's boot.img in sector 0, which keeps the core image's LBA at 0x5C.
-constexpr std::string_view kGrubBoot{"GRUB \0Geom\0Hard Disk\0Read\0 Error", 32};
+constexpr std::string_view kGrubBoot = "GRUB \0Geom\0Hard Disk\0Read\0 Error"sv;
 constexpr std::size_t kGrubBootCoreLba = 0x5C;
 // SYSLINUX's boot sector and the first sector of ldlinux.sys carry its magic number.
 constexpr std::uint32_t kSyslinuxMagic = 0x3EB202FE;
 constexpr std::size_t kSyslinuxBootMagic = 0x1F8;
 constexpr std::size_t kSyslinuxLoaderMagic = 0x18;
+// ldlinux.sys's patch area after the magic: an instance number, then its data and ADV sector counts.
+constexpr std::size_t kSyslinuxDataSectors = 0x20;
+constexpr std::size_t kSyslinuxAdvSectors = 0x22;
+constexpr std::uint64_t kSyslinuxMaxSectors = 128;
 // The loader's auxiliary code ends with a copy of the signature (LoaderImage::signatureCopy).
 constexpr std::size_t kSignatureCopyInChunk = offsetof(LoaderImage, signatureCopy) % kChunk;
 constexpr std::size_t kSignatureCopyChunk = offsetof(LoaderImage, signatureCopy) / kChunk;
@@ -76,6 +82,10 @@ Span GrubCore(std::uint64_t lba, const std::uint8_t* chunk, std::uint32_t chunks
 
 }  // namespace
 
+std::string ForeignSectorsText(const ForeignSectors& run) {
+    return "LBA " + std::to_string(run.first) + ".." + std::to_string(run.first + run.count - 1) + ": " + run.what;
+}
+
 bool FindForeignSectors(DiskIo& io, const InstallPlan& plan, const std::uint8_t* sector0,
                         std::vector<ForeignSectors>& found) {
     found.clear();
@@ -120,12 +130,16 @@ bool FindForeignSectors(DiskIo& io, const InstallPlan& plan, const std::uint8_t*
                 } else if (IsSyslinuxBootSector(chunk)) {
                     s.starts = kSyslinuxBoot;
                 } else if (IsSyslinuxLoader(chunk)) {
-                    s.starts = kSyslinuxLoader;
+                    const std::uint64_t sectors = std::min<std::uint64_t>(
+                        kSyslinuxMaxSectors, GetLe16(chunk + kSyslinuxDataSectors) + GetLe16(chunk + kSyslinuxAdvSectors));
+                    owners.push_back({lba, lba + std::max<std::uint64_t>(1, (sectors + chunksPerSector - 1) / chunksPerSector),
+                                      kSyslinuxLoader});
                 } else if (HasSignatureCopy(chunk)) {
-                    // The copy lies in chunk kSignatureCopyChunk of the auxiliary part.
+                    // The copy lies in image chunk kSignatureCopyChunk; the
+                    // auxiliary part starts with the image's second sector.
                     const std::uint64_t chunkNumber = lba * chunksPerSector + c;
                     if (chunkNumber >= kSignatureCopyChunk) {
-                        const std::uint64_t first = (chunkNumber - kSignatureCopyChunk) / chunksPerSector;
+                        const std::uint64_t first = (chunkNumber - kSignatureCopyChunk) / chunksPerSector + 1;
                         owners.push_back({first, first + ImageSectorCount(kMaxItemCount, bytesPerSector) - 1, kOwnImage});
                     }
                 }
@@ -139,21 +153,23 @@ bool FindForeignSectors(DiskIo& io, const InstallPlan& plan, const std::uint8_t*
             if (lba >= span.first && lba < span.end) return &span;
         return nullptr;
     };
-    const char* carried = nullptr;   // ldlinux.sys goes on in the sectors after its first
+    // Runs of one owner stay one run across zero sectors; the loader's own sectors end a run.
+    bool onlyZerosSince = false;
     for (const Seen& s : seen) {
-        if (s.zero || inside(own, s.lba)) {
-            carried = nullptr;
+        if (s.zero) continue;
+        if (inside(own, s.lba)) {
+            onlyZerosSince = false;
             continue;
         }
         const char* what = kData;
         if (const Span* owner = inside(owners, s.lba)) what = owner->what.c_str();
         else if (s.starts) what = s.starts;
-        else if (carried) what = carried;
-        carried = what == kSyslinuxLoader ? what : nullptr;
-        if (!found.empty() && found.back().what == what && found.back().first + found.back().count == s.lba)
-            ++found.back().count;
-        else
-            found.push_back({s.lba, 1, what});
+        ForeignSectors* last = found.empty() ? nullptr : &found.back();
+        const bool joins = last && last->what == what &&
+                           (last->first + last->count == s.lba || (onlyZerosSince && last->what != kData));
+        if (joins) last->count = s.lba - last->first + 1;
+        else found.push_back({s.lba, 1, what});
+        onlyZerosSince = true;
     }
     return true;
 }

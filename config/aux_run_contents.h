@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct ForeignSectors {
                         // "an image of this loader", "data"
     bool operator==(const ForeignSectors&) const = default;
 };
+
+// "LBA 1..21: GRUB 2's core image", for messages and test output.
+std::string ForeignSectorsText(const ForeignSectors& run);
+inline void PrintTo(const ForeignSectors& run, std::ostream* out) { *out << ForeignSectorsText(run); }
 
 // The runs of the plan's writes after sector 0 that hold neither zeros nor
 // the auxiliary part of the loader installed in sector0 (the disk's sector 0
