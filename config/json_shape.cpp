@@ -60,8 +60,12 @@ private:
     std::string Path() const {
         std::string path;
         for (const Level& level : levels_) {
-            if (level.list) path += "[" + std::to_string(level.index) + "]";
-            else path += (path.empty() ? "" : ".") + level.key;
+            if (level.list) {
+                path.append("[").append(std::to_string(level.index)).append("]");
+            } else {
+                if (!path.empty()) path.push_back('.');
+                path.append(level.key);
+            }
         }
         return path;
     }
