@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "config/image_install.h"
 #include "disk/file_identity.h"
 #include "tests/support/partitioned_disk.h"
 #include "tests/support/run_cli.h"
@@ -256,6 +258,46 @@ TEST_F(WriteSafety, FileSystemsOfAnotherSectorSizeAreNamed) {
     EXPECT_EQ(given.exitCode, 0) << given.output;
     const auto primary = test::RunCli({"install", test::FixturePath("parts-primary.img"), "--dry-run"});
     EXPECT_EQ(primary.exitCode, 0) << primary.output;
+}
+
+// Where the writes of an install stopped, which is what the disk holds now:
+// the auxiliary sectors written in part with the old sector 0, the new
+// auxiliary sectors with a failed sector 0, or all written with a read-back
+// that failed.
+TEST(InstallProgress, SaysWhereTheWritesStopped) {
+    struct Case {
+        const char* name;
+        std::function<void(test::FaultySectorDevice&)> fault;
+        bool installed;
+        std::size_t runsWritten;
+        bool writeFailed, checkFailed;
+        std::uint64_t failedLba;
+    } cases[] = {
+        {"no fault", [](test::FaultySectorDevice&) {}, true, 2, false, false, 0},
+        {"an auxiliary sector", [](test::FaultySectorDevice& f) { f.failWritesAt = {7}; }, false, 0, true, false, 1},
+        {"sector 0", [](test::FaultySectorDevice& f) { f.failWritesAt = {0}; }, false, 1, true, false, 0},
+        {"the read-back", [](test::FaultySectorDevice& f) { f.failReadsAt = {7}; }, false, 2, false, true, 1},
+    };
+    const auto disk = test::PartitionedDisk();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::MemoryDisk m(test::kPartitionedDiskSectors);
+        std::copy(disk.begin(), disk.begin() + 512, m.memory.Sector(0));
+        m.faults.shortTransfers = true;
+        c.fault(m.faults);
+        LoaderImage image;
+        LayOutShippedImage(image);
+        image.sector0.header.auxLba = 1;
+        image.sector0.header.itemCount = 3;
+        WriteProgress progress;
+        EXPECT_EQ(InstallImage(m.io, image, &progress), c.installed);
+        EXPECT_EQ(progress.runsWritten, c.runsWritten);
+        EXPECT_EQ(progress.writeFailed, c.writeFailed);
+        EXPECT_EQ(progress.checkFailed, c.checkFailed);
+        EXPECT_EQ(progress.failedLba, c.failedLba);
+        // The partition table survives every state.
+        EXPECT_TRUE(std::equal(disk.begin() + 440, disk.begin() + 512, m.memory.Sector(0) + 440));
+    }
 }
 
 #ifndef _WIN32
