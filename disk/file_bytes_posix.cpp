@@ -77,13 +77,19 @@ bool RenameNoReplace(const std::string& temporary, const std::string& path, std:
         existed = errno == EEXIST;
         return Fail(systemText);
     }
-    // A file system without the no-replace rename: a hard link fails the same
-    // way when the name is taken.
-    if (::link(temporary.c_str(), path.c_str()) != 0) {
+    // A file system without the no-replace rename (FAT, for one): the name is
+    // taken first with an empty file of our own, which the rename then replaces.
+    const int placeholder = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (placeholder < 0) {
         existed = errno == EEXIST;
         return Fail(systemText);
     }
-    ::unlink(temporary.c_str());
+    ::close(placeholder);
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        Fail(systemText);
+        ::unlink(path.c_str());
+        return false;
+    }
     return true;
 }
 

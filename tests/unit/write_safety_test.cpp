@@ -124,8 +124,6 @@ TEST_F(WriteSafety, ABackupIsNeverOverwritten) {
     EXPECT_EQ(Read(disk), original);
 
     // Installs in quick succession each keep their own backup; the first holds the disk as it was.
-    // A leftover temporary file of a killed run is in nobody's way.
-    fs::create_directories(folder / "state" / "tolvin" / "x.tolvin-new");
     for (int i = 0; i < 3; ++i) {
         const auto installed = test::RunCli({"install", disk});
         ASSERT_EQ(installed.exitCode, 0) << installed.output;
@@ -138,6 +136,15 @@ TEST_F(WriteSafety, ABackupIsNeverOverwritten) {
     const auto restored = test::RunCli({"restore", backups[0].string(), disk});
     ASSERT_EQ(restored.exitCode, 0) << restored.output;
     EXPECT_EQ(Read(disk), original);
+
+    // What a killed run may leave beside a file is in nobody's way.
+    const fs::path saved = folder / "menu.bin";
+    fs::create_directories(folder / "menu.bin.tolvin-new");
+    const auto save = test::RunCli({"save", disk, saved.string()});
+    EXPECT_EQ(save.exitCode, 0) << save.output;
+    EXPECT_TRUE(fs::is_regular_file(saved));
+    for (const fs::path& file : FilesIn(folder))
+        EXPECT_TRUE(file.extension() != ".tolvin-new" || fs::is_directory(file)) << file;   // no temporary file stays
 }
 
 // Disks of one name in two folders installed at the same moment get a
