@@ -106,7 +106,9 @@ bool FindForeignSectors(DiskIo& io, const InstallPlan& plan, const std::uint8_t*
     std::vector<std::uint8_t> sector(std::max<std::size_t>(bytesPerSector, kChunk));
     if (Contains(sector0, kGrubBoot)) {
         const std::uint64_t core = GetLe64(sector0 + kGrubBootCoreLba) / chunksPerSector;
-        if (core != 0 && ReadSectors(io, core, sector.data(), 1) && Contains(sector.data(), kGrubDiskboot))
+        // Only a hint: a pointer past the disk's end is no error of this disk.
+        if (core != 0 && io.disk.device && io.disk.device->Read(core, sector.data(), 1) &&
+            Contains(sector.data(), kGrubDiskboot))
             owners.push_back(GrubCore(core, sector.data(), chunksPerSector));
     }
 
