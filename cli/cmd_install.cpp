@@ -238,7 +238,7 @@ const CommandRegistration kInstall{
        nullptr, &IsFileName, "a file name", "--no-backup"},
       {"--no-backup", nullptr, "save no backup"},
       {"--force", nullptr,
-       "with --no-backup: overwrite sectors that hold something else than zeros or this loader (another boot "
+       "with --no-backup: overwrite sectors that hold anything but zeros or this loader (another boot "
        "loader, data)"},
       kYesOption, kSectorSizeOption},
      "install the boot manager: with the menu of --config or --from, else the defaults of a first install",
