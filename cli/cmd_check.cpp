@@ -13,17 +13,14 @@ namespace {
 int RunCheck(const CommandLine& line) {
     DiskSession session;
     if (const int stop = OpenDiskSession(line, session); stop != kExitOk) return stop;
-    const std::uint32_t state = CheckDiskState(session.io);
-    if (DiskStateUsable(state)) {
-        PrintLine("usable: the first partition starts at LBA " + std::to_string(state));
-        return kExitOk;
-    }
+    const std::string problem = DiskStateProblem(session);
     if (session.reporter.errors()) return kExitFailure;   // sector 0 could not be read: already said why
-    if (state == kDiskStateInvalidTable)
-        PrintLine("not usable: a boot indicator of the partition table is neither 0x00 nor 0x80");
-    else
-        PrintLine("not usable: no partition table entry has a start LBA");
-    return kExitFailure;
+    if (!problem.empty()) {
+        PrintLine("not usable: " + problem);
+        return kExitFailure;
+    }
+    PrintLine("usable: the first partition starts at LBA " + std::to_string(CheckDiskState(session.io)));
+    return kExitOk;
 }
 
 const CommandRegistration kCheck{{"check", "DISK", 1, 1, {kSectorSizeOption},

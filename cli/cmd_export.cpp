@@ -9,12 +9,20 @@
 #include "cli/image_source.h"
 #include "config/json_config.h"
 #include "disk/file_bytes.h"
+#include "disk/file_identity.h"
 
 namespace tolvin::cli {
 
 namespace {
 
 int RunExport(const CommandLine& line) {
+    const auto out = line.Value("--output");
+    if (out) {
+        if (const Failure same = CheckOutputIsNotDisk(*out, line.operands[0]); same.failed()) {
+            PrintError(FailureText(same));
+            return kExitFailure;
+        }
+    }
     std::unique_ptr<Codepage> codepage;
     if (!OpenCodepageOption(line, codepage)) return kExitUsage;
     static LoaderImage image;
@@ -25,7 +33,6 @@ int RunExport(const CommandLine& line) {
         return kExitFailure;
     }
     const std::string json = ConfigToJson(image, *codepage);
-    const auto out = line.Value("--output");
     if (!out) {
         std::fwrite(json.data(), 1, json.size(), stdout);
         return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;

@@ -2,20 +2,23 @@
 // JSON file, a saved image or the defaults of a first install) through the
 // safe install, after saving the sectors it overwrites. --dry-run shows the
 // writes and writes nothing.
-#include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/command.h"
 #include "cli/config_source.h"
 #include "cli/disk_session.h"
 #include "cli/terminal_text.h"
+#include "config/aux_run_contents.h"
 #include "config/disk_backup.h"
+#include "config/entry_partitions.h"
 #include "config/image_install.h"
 #include "disk/file_bytes.h"
+#include "partitions/fs_sector_size.h"
+#include "partitions/partition_walk.h"
 
 namespace tolvin::cli {
 
@@ -32,23 +35,6 @@ std::filesystem::path BackupFolder() {
         return std::filesystem::path(home) / ".local" / "state" / "tolvin";
 #endif
     return std::filesystem::current_path();
-}
-
-// backup-<disk file name>-<local date and time>.bin in the backup folder.
-std::string DefaultBackupPath(const std::string& diskPath) {
-    std::string name = std::filesystem::path(diskPath).filename().string();
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.') c = '_';
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    return (BackupFolder() / ("backup-" + name + "-" + stamp + ".bin")).string();
 }
 
 std::string RunContents(const PlacementRun& run, std::uint32_t bytesPerSector) {
@@ -83,30 +69,129 @@ std::string AuxLbaAdvice(const TargetDisk& disk, const LoaderHeader& header, con
            (ranges.empty() ? std::string("none") : ranges);
 }
 
-// Saves the sectors the plan overwrites; false (said why) when they cannot
-// be read or the file cannot be written.
-bool SaveBackup(DiskSession& session, const InstallPlan& plan, const std::string& path) {
+// Saves the sectors the plan overwrites in a new file: the one --backup
+// names, else a new name in the backup folder. False (said why) when they
+// cannot be read or the file cannot be written; backupPath receives the
+// file's name.
+bool SaveBackup(DiskSession& session, const InstallPlan& plan, const std::optional<std::string>& named,
+                const std::string& diskPath, std::string& backupPath) {
     DiskBackup backup;
     if (!TakeBackup(session.io, plan, backup)) return false;
-    const std::vector<std::uint8_t> bytes = EncodeBackup(backup);
-    std::string systemText;
-    std::error_code ignored;
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
-    if (!ReplaceFileBytes(path, bytes.data(), bytes.size(), systemText)) {
-        PrintError(FailureText({kTextBackupNotSaved, path, systemText}));
+    Failure failure;
+    if (named) {
+        backupPath = *named;
+        std::string systemText;
+        const std::string folder = std::filesystem::path(backupPath).parent_path().string();
+        if (!MakeFolders(folder, systemText)) failure = {kTextBackupNotSaved, backupPath, systemText};
+        else failure = WriteBackupFile(backup, backupPath);
+    } else {
+        failure = WriteBackupInFolder(backup, BackupFolder().string(), diskPath, backupPath);
+    }
+    if (failure.failed()) {
+        PrintError(FailureText(failure));
         return false;
     }
-    PrintLine(FormatText(MessageText(kTextBackupSaved), {TextArg{path}}));
+    PrintLine(FormatText(MessageText(kTextBackupSaved), {TextArg{backupPath}}));
     return true;
+}
+
+// What the disk holds after the install's writes stopped where progress
+// says, and how the old sectors come back.
+void ReportInterruptedInstall(const InstallPlan& plan, const WriteProgress& progress, std::uint16_t installedBefore,
+                              const std::string& backupPath, const std::string& diskPath) {
+    if (progress.runsWritten == 0 && !progress.writeFailed) {
+        PrintError("nothing was written: the disk is as it was");
+        return;
+    }
+    const std::size_t auxRuns = plan.writes.size() - 1;   // sector 0 is written last
+    if (progress.writeFailed && progress.runsWritten < auxRuns) {
+        const PlacementRun& failed = plan.writes[progress.runsWritten];
+        PrintError(Format("writing LBA %llu..%llu failed: the disk holds its old sector 0 and partition table, and "
+                          "the sectors the new loader was written to (from LBA %llu) may hold part of it.",
+                          static_cast<unsigned long long>(failed.lba),
+                          static_cast<unsigned long long>(failed.lba + failed.sectorCount - 1),
+                          static_cast<unsigned long long>(plan.writes.front().lba)) +
+                   (installedBefore == 0 ? " The disk starts as it did before."
+                                         : " The loader installed before may stop with an error at start-up."));
+    } else if (progress.writeFailed) {
+        PrintError("the new loader's sectors after sector 0 are written, but writing sector 0 failed: it may hold "
+                   "the old or a partly written new loader, and the disk may not start.");
+    } else {
+        PrintError(Format("every sector was written, but LBA %llu does not read back as written: what the disk "
+                          "starts cannot be trusted.",
+                          static_cast<unsigned long long>(progress.failedLba)));
+    }
+    if (backupPath.empty())
+        PrintError("no backup was made (--no-backup), so the old sectors cannot be put back");
+    else
+        PrintError("the old sectors are in the backup; put them back with: tolvin restore " + ShellWord(backupPath) + " " +
+                   ShellWord(diskPath));
+}
+
+// The reasons, before anything is read for the plan, that --backup FILE cannot be used.
+bool BackupNameUsable(const std::string& backupPath, const std::string& diskPath) {
+    if (const Failure same = CheckOutputIsNotDisk(backupPath, diskPath); same.failed()) {
+        PrintError(FailureText(same));
+        return false;
+    }
+    std::error_code ignored;
+    if (std::filesystem::exists(std::filesystem::symlink_status(backupPath, ignored))) {
+        PrintError(FailureText(Failure(kTextBackupExists, backupPath)));
+        return false;
+    }
+    return true;
+}
+
+// Warns of what the install would overwrite besides zeros and the loader
+// sector 0 starts now; false (said why) when that must not happen: without
+// a backup, unless --force.
+bool AcceptAuxContents(DiskSession& session, const CommandLine& line, const InstallPlan& plan,
+                       const std::uint8_t* sector0) {
+    std::vector<ForeignSectors> foreign;
+    if (!FindForeignSectors(session.io, plan, sector0, foreign)) return false;
+    for (const ForeignSectors& run : foreign)
+        session.reporter.Warning(Format("LBA %llu..%llu hold%s %s, which the install overwrites",
+                                        static_cast<unsigned long long>(run.first),
+                                        static_cast<unsigned long long>(run.first + run.count - 1),
+                                        run.count == 1 ? "s" : "", run.what.c_str()));
+    if (foreign.empty() || !line.Has("--no-backup") || line.Has("--force")) return true;
+    PrintError("without a backup these sectors would be lost: leave out --no-backup, or give --force to overwrite "
+               "them anyway. Nothing was written.");
+    return false;
+}
+
+// Refuses an image file whose file systems say it has sectors of another
+// size than the one it is read with, unless --sector-size was given.
+bool SectorSizeAgrees(DiskSession& session, const CommandLine& line, const std::string& path) {
+    if (line.Has(kSectorSizeOption.name) || IsBlockDevice(path)) return true;
+    const std::uint32_t stated = FileSystemSectorSizeMismatch(session.io);
+    if (stated == 0) return true;
+    PrintError(Format("the file systems of %s say their sectors are %u bytes long, but it is read with %u-byte "
+                      "sectors: give --sector-size %u (or --sector-size %u to keep the size in use). Nothing was written.",
+                      path.c_str(), stated, session.disk.bytesPerSector, stated, session.disk.bytesPerSector));
+    return false;
 }
 
 int RunInstall(const CommandLine& line) {
     const std::string& path = line.operands[0];
+    const auto namedBackup = line.Has("--no-backup") ? std::nullopt : line.Value("--backup");
+    if (namedBackup && !BackupNameUsable(*namedBackup, path)) return kExitFailure;
     DiskSession session;
     if (const int stop = OpenDiskSession(line, session); stop != kExitOk) return stop;
+    if (!LockTargetDisk(session.io)) return kExitFailure;
+    if (const std::string problem = DiskStateProblem(session); !problem.empty()) {
+        PrintError(path + " is not usable: " + problem + ". Nothing was written.");
+        return kExitFailure;
+    }
+    if (!SectorSizeAgrees(session, line, path)) return kExitFailure;
     auto config = std::make_unique<ConfigSession>();
     if (const int stop = BuildConfig(line, session, ConfigBase::Defaults, *config); stop != kExitOk) return stop;
+    std::vector<std::int32_t> numbers;
+    for (const PartitionRecord& record : WalkPartitionTables(session.io).records) numbers.push_back(record.number);
+    if (const Failure missing = CheckEntryPartitions(config->image, numbers); missing.failed()) {
+        PrintError(FailureText(missing) + ". Nothing was written.");
+        return kExitFailure;
+    }
 
     // What the disk holds now decides where the image may go.
     std::vector<std::uint8_t> sector0(std::max<std::size_t>(session.disk.bytesPerSector, kImageSectorBytes));
@@ -120,20 +205,27 @@ int RunInstall(const CommandLine& line) {
         if (refused.text != kTextLoaderSectorSize) PrintError(AuxLbaAdvice(session.disk, config->image.sector0.header, extents));
         return kExitFailure;
     }
-    const std::string backupPath =
-        line.Has("--no-backup") ? std::string() : line.Value("--backup").value_or(DefaultBackupPath(path));
+    if (!AcceptAuxContents(session, line, plan, sector0.data())) return kExitFailure;
 
     if (line.Has("--dry-run")) {
         PrintPlan(path, session.disk, config->image.sector0.header, plan);
-        PrintLine(backupPath.empty() ? std::string("backup: none (--no-backup)")
-                                     : "backup: the sectors to be overwritten would be saved in " + backupPath);
+        PrintLine(line.Has("--no-backup") ? std::string("backup: none (--no-backup)")
+                  : namedBackup           ? "backup: the sectors to be overwritten would be saved in " + *namedBackup
+                                          : "backup: the sectors to be overwritten would be saved in a new file in " +
+                                      BackupFolder().string());
         PrintLine("dry run: nothing was written");
         return kExitOk;
     }
     if (!ConfirmWrite(session, path, kTextInstallQuestion)) return kExitFailure;
-    if (!backupPath.empty() && !SaveBackup(session, plan, backupPath)) return kExitFailure;
-    return InstallSessionImage(*config, session.io, installedBefore) ? kExitOk : kExitFailure;
+    std::string backupPath;
+    if (!line.Has("--no-backup") && !SaveBackup(session, plan, namedBackup, path, backupPath)) return kExitFailure;
+    WriteProgress progress;
+    if (InstallSessionImage(*config, session.io, installedBefore, &progress)) return kExitOk;
+    ReportInterruptedInstall(plan, progress, installedBefore, backupPath, path);
+    return kExitFailure;
 }
+
+bool IsFileName(const std::string& value) { return !value.empty(); }
 
 const CommandRegistration kInstall{
     {"install", "DISK", 1, 1,
@@ -141,10 +233,13 @@ const CommandRegistration kInstall{
       {"--from", "FILE", "the configuration of a saved image file (see save)"},
       {"--dry-run", nullptr, "show what would be written (LBAs, sector counts, contents) and write nothing"},
       {"--backup", "FILE",
-       "save the sectors to be overwritten in FILE (default: a dated file in the user's state directory, "
-       "$XDG_STATE_HOME/tolvin or %LOCALAPPDATA%\\tolvin)",
-       nullptr, nullptr, "", "--no-backup"},
+       "save the sectors to be overwritten in FILE, which must not exist yet (default: a new dated file in the "
+       "user's state directory, $XDG_STATE_HOME/tolvin or %LOCALAPPDATA%\\tolvin)",
+       nullptr, &IsFileName, "a file name", "--no-backup"},
       {"--no-backup", nullptr, "save no backup"},
+      {"--force", nullptr,
+       "with --no-backup: overwrite sectors that hold anything but zeros or this loader (another boot "
+       "loader, data)"},
       kYesOption, kSectorSizeOption},
      "install the boot manager: with the menu of --config or --from, else the defaults of a first install",
      &RunInstall}};

@@ -14,6 +14,7 @@
 #include "cli/image_source.h"
 #include "common/utf8_path.h"
 #include "config/installed_image.h"
+#include "disk/file_identity.h"
 #include "graphics/png_writer.h"
 #include "graphics/preview_canvas.h"
 
@@ -31,6 +32,10 @@ bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
 int RunPreview(const CommandLine& line) {
     const std::string& path = line.operands[0];
     const std::string& out = line.operands[1];
+    if (const Failure same = CheckOutputIsNotDisk(out, path); same.failed()) {
+        PrintError(FailureText(same));
+        return kExitFailure;
+    }
     static LoaderImage image;
     if (!ReadMenuAt(path, line.SectorSize(), image)) return kExitFailure;
     const LoaderHeader& header = image.sector0.header;

@@ -11,12 +11,17 @@ namespace {
 int RunRebuildMbr(const CommandLine& line) {
     DiskSession session;
     if (const int stop = OpenDiskSession(line, session); stop != kExitOk) return stop;
-    return RebuildMbr(session.io) ? kExitOk : kExitFailure;
+    // Image files are written without a question; block devices ask unless --yes.
+    if (!IsBlockDevice(line.operands[0])) session.reporter = TerminalReporter(TerminalReporter::Answer::ImageFile);
+    if (!LockTargetDisk(session.io)) return kExitFailure;
+    if (RebuildMbr(session.io)) return kExitOk;
+    if (session.reporter.refusals()) PrintError("nothing was written");
+    return kExitFailure;
 }
 
 const CommandRegistration kRebuildMbr{
     {"rebuild-mbr", "DISK", 1, 1, {kYesOption, kSectorSizeOption},
-     "write the conventional MBR program, keeping the partition table (asks first)", &RunRebuildMbr}};
+     "write the conventional MBR program, keeping the partition table (asks first for a block device)", &RunRebuildMbr}};
 
 }  // namespace
 

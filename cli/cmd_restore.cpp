@@ -2,8 +2,11 @@
 // overwrote, when the backup was made of this disk and its partition table
 // has not changed since; the conventional MBR goes first, a loader's sector 0
 // last (OrderedWrites), and everything is read back.
+#include <algorithm>
+
 #include "cli/command.h"
 #include "cli/disk_session.h"
+#include "cli/terminal_text.h"
 #include "config/disk_backup.h"
 #include "disk/file_bytes.h"
 
@@ -30,8 +33,21 @@ int RunRestore(const CommandLine& line) {
     // An image file is taken with the sector size it had when it was backed up.
     DiskSession session;
     if (const int stop = OpenDiskSession(line, session, 1, backup.bytesPerSector); stop != kExitOk) return stop;
+    if (!LockTargetDisk(session.io)) return kExitFailure;
     if (!ConfirmWrite(session, diskPath, kTextRestoreQuestion)) return kExitFailure;
-    if (!RestoreBackup(session.io, backup)) return kExitFailure;
+    // Refused before the lock's first write: another disk or a changed table.
+    std::vector<std::uint8_t> sector0(std::max<std::size_t>(session.disk.bytesPerSector, kImageSectorBytes));
+    if (!ReadSectors(session.io, 0, sector0.data(), 1)) return kExitFailure;
+    if (const Failure refused = CheckBackupFits(session.disk, sector0.data(), backup); refused.failed()) {
+        PrintError(FailureText(refused));
+        return kExitFailure;
+    }
+    if (!RestoreBackup(session.io, backup)) {
+        // The backup stays as it is, to try again with.
+        PrintError("the backup is kept; once the disk works again, run the restore again: tolvin restore " +
+                       ShellWord(backupPath) + " " + ShellWord(diskPath));
+        return kExitFailure;
+    }
     PrintLine(MessageText(kTextBackupRestored));
     return kExitOk;
 }

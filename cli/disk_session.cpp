@@ -14,6 +14,7 @@
 
 #include "cli/command.h"
 #include "cli/terminal_text.h"
+#include "disk/disk_check.h"
 
 namespace tolvin::cli {
 
@@ -27,19 +28,23 @@ void TerminalReporter::Warning(const std::string& text) { PrintError("warning: "
 void TerminalReporter::Information(const std::string& text) { PrintLine(text); }
 
 bool TerminalReporter::Question(const std::string& text) {
-    if (assumeYes_) {
+    if (answer_ == Answer::ImageFile) return true;
+    if (answer_ == Answer::YesGiven) {
         PrintLine(text + " yes (--yes)");
         return true;
     }
     if (!TOLVIN_ISATTY(0)) {
         PrintError(text + " Not answered: no terminal to ask on (give --yes to answer yes).");
+        ++refusals_;
         return false;
     }
     std::fprintf(stderr, "%s [y/N] ", TerminalSafe(text).c_str());
     std::fflush(stderr);
     std::string answer;
-    if (!std::getline(std::cin, answer)) return false;
-    return answer == "y" || answer == "Y" || answer == "yes" || answer == "YES" || answer == "Yes";
+    const bool yes = std::getline(std::cin, answer) &&
+                     (answer == "y" || answer == "Y" || answer == "yes" || answer == "YES" || answer == "Yes");
+    if (!yes) ++refusals_;
+    return yes;
 }
 
 int OpenDiskSession(const CommandLine& line, DiskSession& session, std::size_t diskOperand,
@@ -59,6 +64,14 @@ bool IsBlockDevice(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISBLK(info.st_mode);
 #endif
+}
+
+std::string DiskStateProblem(DiskSession& session) {
+    const unsigned errorsBefore = session.reporter.errors();
+    const std::uint32_t state = CheckDiskState(session.io);
+    if (DiskStateUsable(state) || session.reporter.errors() != errorsBefore) return {};
+    if (state == kDiskStateInvalidTable) return "a boot indicator of the partition table is neither 0x00 nor 0x80";
+    return "no partition table entry has a start LBA";
 }
 
 bool ConfirmWrite(DiskSession& session, const std::string& path, TextId question) {

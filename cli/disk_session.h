@@ -14,20 +14,25 @@ namespace tolvin::cli {
 
 // Errors and warnings go to stderr, information to stdout. The question is
 // asked on the terminal (y/N); with --yes it is answered yes without asking,
-// and without a terminal to ask on it is answered no.
+// and without a terminal to ask on it is answered no. For an image file,
+// which is not asked about, it is answered yes without a word.
 class TerminalReporter final : public Reporter {
 public:
-    explicit TerminalReporter(bool assumeYes) : assumeYes_(assumeYes) {}
+    enum class Answer { Ask, YesGiven, ImageFile };
+    explicit TerminalReporter(bool assumeYes) : answer_(assumeYes ? Answer::YesGiven : Answer::Ask) {}
+    explicit TerminalReporter(Answer answer) : answer_(answer) {}
     void Error(const std::string& text) override;
     void Warning(const std::string& text) override;
     void Information(const std::string& text) override;
     bool Question(const std::string& text) override;
 
     unsigned errors() const { return errors_; }
+    unsigned refusals() const { return refusals_; }   // questions answered no
 
 private:
-    bool assumeYes_;
+    Answer answer_;
     unsigned errors_ = 0;
+    unsigned refusals_ = 0;
 };
 
 // What a disk command works with: the terminal reporter and the disk, with
@@ -53,6 +58,11 @@ int OpenDiskSession(const CommandLine& line, DiskSession& session, std::size_t d
 // Whether path names a block device (a whole disk of the machine) rather
 // than an image file: writing to one asks first unless --yes.
 bool IsBlockDevice(const std::string& path);
+
+// Why `check` calls the session's disk not usable ("no partition table entry
+// has a start LBA", ...); empty when it is usable or sector 0 could not be
+// read (reported then).
+std::string DiskStateProblem(DiskSession& session);
 
 // Asks the question when path is a block device; image files do not ask.
 // False (said why) when the answer is no.

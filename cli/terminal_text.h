@@ -22,4 +22,8 @@ std::string TerminalSafe(std::string_view text);
 #endif
 std::string Format(const char* format, ...) __attribute__((format(TOLVIN_PRINTF_FORMAT, 1, 2)));
 
+// A word of a command line the way the system's shell (a POSIX shell, or
+// cmd.exe) takes it back: as it is when that is safe, else quoted.
+std::string ShellWord(const std::string& word);
+
 }  // namespace tolvin::cli

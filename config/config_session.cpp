@@ -277,8 +277,8 @@ bool WriteConfigToDisk(ConfigSession& session, DiskIo& io, const EntryControls& 
     return InstallSessionImage(session, io, installed);
 }
 
-bool InstallSessionImage(ConfigSession& session, DiskIo& io, std::uint16_t installedBefore) {
-    if (!InstallImage(io, session.image)) return false;
+bool InstallSessionImage(ConfigSession& session, DiskIo& io, std::uint16_t installedBefore, WriteProgress* progress) {
+    if (!InstallImage(io, session.image, progress)) return false;
     if (installedBefore != 0) {
         io.reporter.Information(MessageText(kTextConfigured, io.language));
     } else {
@@ -296,6 +296,10 @@ bool SaveConfigToFile(ConfigSession& session, DiskIo& io, const std::string& pat
 }
 
 bool SaveSessionImage(ConfigSession& session, DiskIo& io, const std::string& path) {
+    if (const Failure same = CheckOutputIsNotDisk(path, io.disk.devicePath); same.failed()) {
+        io.reporter.Error(FailureText(same, io.language));
+        return false;
+    }
     TakeMbrTail(io, session.image);   // when sector 0 cannot be read (reported), the image keeps its table bytes
     const Failure failure = SaveImageFile(path, session.image);
     if (failure.failed()) {

@@ -19,6 +19,8 @@
 
 namespace tolvin {
 
+struct WriteProgress;   // config/image_install.h
+
 struct ConfigSession {
     LoaderImage image{};            // the image as it will be stored
     LoaderHeader workingHeader{};   // the settings being edited; copied into the image when stored
@@ -149,8 +151,10 @@ std::uint64_t ParseTypedNumber(const std::string& text, std::uint64_t fallback);
 bool WriteConfigToDisk(ConfigSession& session, DiskIo& io, const EntryControls& entry, const HeaderControls& header);
 // The install and the message of WriteConfigToDisk for a session whose image
 // is stored already; installedBefore is the version the disk's sector 0
-// carried before (0: none).
-bool InstallSessionImage(ConfigSession& session, DiskIo& io, std::uint16_t installedBefore);
+// carried before (0: none). progress, when given, receives how far the
+// writes got (see InstallImage).
+bool InstallSessionImage(ConfigSession& session, DiskIo& io, std::uint16_t installedBefore,
+                         WriteProgress* progress = nullptr);
 
 // Stores the controls, takes the disk's partition table into sector 0 and
 // saves the image's stored length as a chain-loadable file, replacing the

@@ -1,9 +1,14 @@
 #include "config/disk_backup.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <ctime>
 #include <cstring>
+#include <filesystem>
 
 #include "common/le_bytes.h"
+#include "disk/file_bytes.h"
 
 namespace tolvin {
 
@@ -64,6 +69,48 @@ std::vector<std::uint8_t> EncodeBackup(const DiskBackup& backup) {
     out.resize(out.size() + kHashBytes);
     PutLe64(&out[out.size() - kHashBytes], hash);
     return out;
+}
+
+Failure WriteBackupFile(const DiskBackup& backup, const std::string& path) {
+    const std::vector<std::uint8_t> bytes = EncodeBackup(backup);
+    std::string systemText;
+    bool existed = false;
+    if (CreateFileBytes(path, bytes.data(), bytes.size(), systemText, existed)) return {};
+    if (existed) return {kTextBackupExists, path};
+    return {kTextBackupNotSaved, path, systemText};
+}
+
+std::string BackupFileName(const std::string& diskPath, std::chrono::system_clock::time_point when) {
+    std::string name = std::filesystem::path(diskPath).filename().string();
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.') c = '_';
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+    const auto micro =
+        std::chrono::duration_cast<std::chrono::microseconds>(when.time_since_epoch()).count() % 1000000;
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &seconds);
+#else
+    localtime_r(&seconds, &local);
+#endif
+    char stamp[48];
+    const std::size_t length = std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::snprintf(stamp + length, sizeof stamp - length, ".%06lld", static_cast<long long>(micro < 0 ? 0 : micro));
+    return "backup-" + name + "-" + stamp + ".bin";
+}
+
+Failure WriteBackupInFolder(const DiskBackup& backup, const std::string& folder, const std::string& diskPath,
+                            std::string& path) {
+    std::string systemText;
+    if (!MakeFolders(folder, systemText)) return {kTextBackupNotSaved, folder, systemText};
+    const std::string first = (std::filesystem::path(folder) / BackupFileName(diskPath, std::chrono::system_clock::now())).string();
+    const std::string stem = first.substr(0, first.size() - 4);   // without ".bin"
+    for (unsigned counter = 1; counter <= 1000; ++counter) {
+        path = counter == 1 ? first : stem + "-" + std::to_string(counter) + ".bin";
+        const Failure failure = WriteBackupFile(backup, path);
+        if (failure.text != kTextBackupExists) return failure;
+    }
+    return {kTextBackupExists, path};
 }
 
 Failure DecodeBackup(const std::vector<std::uint8_t>& bytes, const std::string& name, DiskBackup& backup) {

@@ -13,6 +13,7 @@
 //   ..   8  FNV-1a hash of everything before it
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +39,19 @@ struct DiskBackup {
 bool TakeBackup(DiskIo& io, const InstallPlan& plan, DiskBackup& backup);
 
 std::vector<std::uint8_t> EncodeBackup(const DiskBackup& backup);
+
+// Writes the backup as a new file: an existing file is never replaced.
+// Fails with kTextBackupExists (detail: path) when path is taken, else with
+// kTextBackupNotSaved and the system's text.
+Failure WriteBackupFile(const DiskBackup& backup, const std::string& path);
+
+// Writes the backup as a new file in folder (made when missing), named
+// backup-<disk file name>-<local date>-<time>.<microseconds>.bin, with -2,
+// -3, ... before ".bin" when that name is taken. path receives the name.
+Failure WriteBackupInFolder(const DiskBackup& backup, const std::string& folder, const std::string& diskPath,
+                            std::string& path);
+// The name WriteBackupInFolder tries first for a backup made at `when`.
+std::string BackupFileName(const std::string& diskPath, std::chrono::system_clock::time_point when);
 // Fails with kTextBackupDamaged (detail: name) when the bytes are no
 // complete, unchanged backup, or describe runs past the disk they came from.
 Failure DecodeBackup(const std::vector<std::uint8_t>& bytes, const std::string& name, DiskBackup& backup);

@@ -155,7 +155,9 @@ bool TakeMbrTail(DiskIo& io, LoaderImage& image) {
     return true;
 }
 
-bool InstallImage(DiskIo& io, LoaderImage& image) {
+bool InstallImage(DiskIo& io, LoaderImage& image, WriteProgress* progress) {
+    const DiskWriteScope writing(io);
+    if (!writing.held()) return false;
     if (!LoaderSectorSize(io.disk.bytesPerSector)) {
         io.reporter.Error(FailureText({kTextLoaderSectorSize, std::to_string(io.disk.bytesPerSector)}, io.language));
         return false;
@@ -171,20 +173,32 @@ bool InstallImage(DiskIo& io, LoaderImage& image) {
         return false;
     }
     SealImage(image);
-    return WriteRunsVerified(io, image.bytes(), OrderedWrites(plan.writes, image.bytes(), io.disk.bytesPerSector));
+    return WriteRunsVerified(io, image.bytes(), OrderedWrites(plan.writes, image.bytes(), io.disk.bytesPerSector),
+                             progress);
 }
 
-bool WriteRunsVerified(DiskIo& io, const std::uint8_t* bytes, const std::vector<PlacementRun>& writes) {
-    for (const PlacementRun& run : writes)
-        if (!WriteSectors(io, run.lba, bytes + run.imageOffset, run.sectorCount)) return false;
+bool WriteRunsVerified(DiskIo& io, const std::uint8_t* bytes, const std::vector<PlacementRun>& writes,
+                       WriteProgress* progress) {
+    WriteProgress local;
+    WriteProgress& done = progress ? *progress : local;
+    done = WriteProgress{};
+    for (const PlacementRun& run : writes) {
+        if (!WriteSectors(io, run.lba, bytes + run.imageOffset, run.sectorCount)) {
+            done.writeFailed = true;
+            done.failedLba = run.lba;
+            return false;
+        }
+        ++done.runsWritten;
+    }
 
     for (const PlacementRun& run : writes) {
         std::vector<std::uint8_t> check(std::size_t{run.sectorCount} * io.disk.bytesPerSector);
-        if (!ReadSectors(io, run.lba, check.data(), run.sectorCount)) return false;
-        if (!std::equal(check.begin(), check.end(), bytes + run.imageOffset)) {
-            io.reporter.Error(FailureText({kTextInstallVerifyFailed, std::to_string(run.lba)}, io.language));
-            return false;
-        }
+        const bool read = ReadSectors(io, run.lba, check.data(), run.sectorCount);
+        if (read && std::equal(check.begin(), check.end(), bytes + run.imageOffset)) continue;
+        if (read) io.reporter.Error(FailureText({kTextInstallVerifyFailed, std::to_string(run.lba)}, io.language));
+        done.checkFailed = true;
+        done.failedLba = run.lba;
+        return false;
     }
     return true;
 }

@@ -70,17 +70,28 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> AcceptedAuxLbas(const Targe
 std::vector<PlacementRun> OrderedWrites(const std::vector<PlacementRun>& runs, const std::uint8_t* bytes,
                                         std::uint32_t bytesPerSector);
 
+// How far the writes of an install (or a restore) got before they stopped:
+// what the disk holds now follows from it.
+struct WriteProgress {
+    std::size_t runsWritten = 0;   // runs written whole, in the order given
+    bool writeFailed = false;      // writing run runsWritten failed: it may be written in part
+    bool checkFailed = false;      // every run was written, but one did not read back as written
+    std::uint64_t failedLba = 0;   // first LBA of the run that failed
+};
+
 // Installs the image: reads sector 0 afresh and takes its partition table
 // into the image, plans, seals it (SealImage), writes the auxiliary sectors,
 // then sector 0, then reads every written sector back and compares. Every
 // failure is reported through io. Returns true when the image is on the disk
-// as written.
-bool InstallImage(DiskIo& io, LoaderImage& image);
+// as written. Holds the disk's writer's lock (disk/target_disk.h) throughout;
+// progress, when given, receives how far the writes got.
+bool InstallImage(DiskIo& io, LoaderImage& image, WriteProgress* progress = nullptr);
 
 // The writes of an install (or of a restore), in the order given, each run's
 // sectors taken from bytes + imageOffset; then every run read back and
 // compared. Failures are reported through io; true when all is on the disk.
-bool WriteRunsVerified(DiskIo& io, const std::uint8_t* bytes, const std::vector<PlacementRun>& writes);
+bool WriteRunsVerified(DiskIo& io, const std::uint8_t* bytes, const std::vector<PlacementRun>& writes,
+                       WriteProgress* progress = nullptr);
 
 // Takes the disk's partition table (the 72 bytes from the disk signature to
 // the boot signature of sector 0) into the image. False (reported) when

@@ -1,4 +1,5 @@
 #include "config/json_config.h"
+#include "config/json_shape.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -576,6 +577,7 @@ std::string ConfigToJson(const LoaderImage& image, const Codepage& codepage) {
 
 Failure ConfigFromJson(std::string_view text, LoaderImage& image, MenuLookPlan& plan) {
     plan = MenuLookPlan{};
+    if (const Failure shape = CheckJsonShape(text); shape.failed()) return shape;
     try {
         Json config;
         try {

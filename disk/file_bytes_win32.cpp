@@ -1,5 +1,9 @@
 #include <windows.h>
 
+#include <atomic>
+#include <filesystem>
+#include <string>
+
 #include "disk/file_bytes.h"
 #include "disk/sector_device.h"
 #include "disk/wide_path_win32.h"
@@ -11,6 +15,38 @@ namespace {
 bool Fail(std::string& systemText) {
     systemText = SystemErrorText(GetLastError());
     return false;
+}
+
+// Writes the bytes to a new temporary file beside path, with a name of its
+// own, and flushes them. Returns its name, or an empty string on failure.
+std::string WriteTemporary(const std::string& path, const std::uint8_t* bytes, std::size_t size,
+                           std::string& systemText) {
+    static std::atomic<unsigned> counter{0};
+    std::string temporary;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (unsigned attempt = 0; file == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
+        temporary = path + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++) + ".tolvin-new";
+        file = CreateFileW(WideFromUtf8(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+        Fail(systemText);
+        return {};
+    }
+    DWORD put = 0;
+    bool ok = WriteFile(file, bytes, static_cast<DWORD>(size), &put, nullptr) != 0;
+    if (!ok) Fail(systemText);
+    if (ok && put != size) {
+        systemText = SystemErrorText(ERROR_HANDLE_DISK_FULL);
+        ok = false;
+    }
+    if (ok && !FlushFileBuffers(file)) ok = Fail(systemText);
+    CloseHandle(file);
+    if (!ok) {
+        DeleteFileW(WideFromUtf8(temporary).c_str());
+        return {};
+    }
+    return temporary;
 }
 
 }  // namespace
@@ -39,23 +75,47 @@ bool ReadFileBytes(const std::string& path, std::size_t capacity, std::vector<st
 
 bool ReplaceFileBytes(const std::string& path, const std::uint8_t* bytes, std::size_t size, std::string& systemText) {
     systemText.clear();
-    const std::wstring temporary = WideFromUtf8(path + ".tolvin-new");
-    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE) return Fail(systemText);
-    DWORD put = 0;
-    bool ok = WriteFile(file, bytes, static_cast<DWORD>(size), &put, nullptr) != 0;
-    if (!ok) Fail(systemText);
-    if (ok && put != size) {
-        systemText = SystemErrorText(ERROR_HANDLE_DISK_FULL);
-        ok = false;
+    const std::string temporary = WriteTemporary(path, bytes, size, systemText);
+    if (temporary.empty()) return false;
+    if (!MoveFileExW(WideFromUtf8(temporary).c_str(), WideFromUtf8(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        Fail(systemText);
+        DeleteFileW(WideFromUtf8(temporary).c_str());
+        return false;
     }
-    if (ok && !FlushFileBuffers(file)) ok = Fail(systemText);
-    CloseHandle(file);
-    if (ok && !MoveFileExW(temporary.c_str(), WideFromUtf8(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        ok = Fail(systemText);
-    if (!ok) DeleteFileW(temporary.c_str());
-    return ok;
+    return true;
+}
+
+bool CreateFileBytes(const std::string& path, const std::uint8_t* bytes, std::size_t size, std::string& systemText,
+                     bool& existed) {
+    systemText.clear();
+    existed = GetFileAttributesW(WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (existed) {
+        systemText = SystemErrorText(ERROR_FILE_EXISTS);
+        return false;
+    }
+    const std::string temporary = WriteTemporary(path, bytes, size, systemText);
+    if (temporary.empty()) return false;
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
+    if (!MoveFileExW(WideFromUtf8(temporary).c_str(), WideFromUtf8(path).c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD code = GetLastError();
+        existed = code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS;
+        systemText = SystemErrorText(code);
+        DeleteFileW(WideFromUtf8(temporary).c_str());
+        return false;
+    }
+    return true;
+}
+
+bool MakeFolders(const std::string& folder, std::string& systemText) {
+    systemText.clear();
+    if (folder.empty()) return true;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(WideFromUtf8(folder)), error);
+    if (error) {
+        systemText = error.message();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace tolvin

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "disk/file_identity.h"
+
 namespace tolvin {
 
 struct DiskGeometry {
@@ -40,6 +42,14 @@ public:
     // Writes count sectors from buffer to lba.
     virtual IoStatus Write(std::uint64_t lba, const void* buffer, std::uint32_t count) = 0;
     virtual DiskGeometry Geometry() const = 0;
+    // Takes the writer's lock on what the device reaches (disk/file_identity.h).
+    // A device that lives in this process alone, as a disk held in memory
+    // does, has no other writer to keep out: its lock is always free.
+    virtual std::unique_ptr<DiskLock> LockForWriting(LockOutcome& outcome, std::string& systemText) {
+        systemText.clear();
+        outcome = LockOutcome::Held;
+        return std::make_unique<DiskLock>();
+    }
 };
 
 // Geometry given to image files, which have none of their own: the usual

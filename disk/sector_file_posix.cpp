@@ -59,6 +59,10 @@ public:
 
     DiskGeometry Geometry() const override { return geometry_; }
 
+    std::unique_ptr<DiskLock> LockForWriting(LockOutcome& outcome, std::string& systemText) override {
+        return LockDisk(path_, outcome, systemText);
+    }
+
 private:
     template <typename Move>
     IoStatus Transfer(std::uint64_t lba, std::uint32_t count, int mode, Move move) {

@@ -62,14 +62,42 @@ bool SelectTargetDisk(DiskIo& io, const std::string& path, std::uint32_t imageBy
     if (!device) {
         io.disk.devicePath.clear();
         io.disk.device.reset();
+        io.disk.writerLock.reset();
         status.atOpen = true;
         ReportFailure(io, status, 0, kTextErrorReadSector);
         return false;
     }
+    io.disk.writerLock.reset();   // a lock belongs to the disk it was taken on
     io.disk.devicePath = path;
     io.disk.device = std::move(device);
     ReadDiskGeometry(io.disk);
     return true;
+}
+
+bool LockTargetDisk(DiskIo& io) {
+    if (io.disk.writerLock) return true;
+    if (!io.disk.device) {
+        io.reporter.Error(MessageText(kTextNoDiskSelected, io.language));
+        return false;
+    }
+    LockOutcome outcome;
+    std::string systemText;
+    io.disk.writerLock = io.disk.device->LockForWriting(outcome, systemText);
+    if (outcome == LockOutcome::Held) return true;
+    const Failure failure = outcome == LockOutcome::InUse ? Failure(kTextDiskInUse, io.disk.devicePath)
+                                                          : Failure(kTextDiskLockFailed, io.disk.devicePath, systemText);
+    io.reporter.Error(FailureText(failure, io.language, io.systemTextSeparator));
+    return false;
+}
+
+DiskWriteScope::DiskWriteScope(DiskIo& io) : disk_(io.disk) {
+    took_ = !io.disk.writerLock;
+    held_ = LockTargetDisk(io);
+    took_ = took_ && held_;
+}
+
+DiskWriteScope::~DiskWriteScope() {
+    if (took_) disk_.writerLock.reset();
 }
 
 }  // namespace tolvin

@@ -11,6 +11,7 @@
 
 #include "app/reporter.h"
 #include "app/texts.h"
+#include "disk/file_identity.h"
 #include "disk/sector_device.h"
 
 namespace tolvin {
@@ -23,6 +24,7 @@ struct TargetDisk {
     std::uint32_t sectorsPerTrack = 0;
     std::uint32_t bytesPerSector = 0;       // the unit of every LBA and sector count
     std::unique_ptr<SectorDevice> device;   // null: no disk selected
+    std::unique_ptr<DiskLock> writerLock;   // held while a write to this disk is under way
 };
 
 // What a disk operation needs besides its arguments: the disk, where to
@@ -54,5 +56,27 @@ bool ReadDiskGeometry(TargetDisk& disk);
 // (0 = 512). On failure reports "Can not open the disk!" with the system's
 // text, clears the selection and returns false.
 bool SelectTargetDisk(DiskIo& io, const std::string& path, std::uint32_t imageBytesPerSector = 0);
+
+// Takes the writer's lock on the selected disk (see disk/file_identity.h)
+// unless it holds it already. Reports "in use by another tolvin", or why the
+// lock could not be taken, and returns false; nothing may then be written.
+bool LockTargetDisk(DiskIo& io);
+
+// Holds the writer's lock for a scope: takes it unless the disk holds it
+// already, and gives back only what it took.
+class DiskWriteScope {
+public:
+    explicit DiskWriteScope(DiskIo& io);
+    ~DiskWriteScope();
+    DiskWriteScope(const DiskWriteScope&) = delete;
+    DiskWriteScope& operator=(const DiskWriteScope&) = delete;
+
+    bool held() const { return held_; }
+
+private:
+    TargetDisk& disk_;
+    bool held_ = false;
+    bool took_ = false;
+};
 
 }  // namespace tolvin

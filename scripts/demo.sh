@@ -52,6 +52,7 @@ mcopy -o -i "$img@@$((2048 * 512))" "$demo/HELLO.BIN" ::HELLO.BIN
 
 run() { echo; echo "\$ tolvin $*"; "$tolvin" "$@"; }
 run partitions "$img"
+rm -f "$demo/backup.bin"   # a backup is never overwritten: the one of an earlier run goes first
 run install "$img" --config "$root/scripts/demo/menu.json" --backup "$demo/backup.bin"
 run show "$img"
 run preview "$img" "$demo/preview.png"

@@ -12,6 +12,7 @@ packages=(
   fonts-wine fonts-wqy-microhei locales
   qemu-system-x86
   dosfstools mtools ntfs-3g fdisk exfatprogs e2fsprogs
+  grub-pc-bin syslinux syslinux-common   # real bytes of other boot loaders for the install's checks
   libfreetype-dev fonts-dejavu-core
   nlohmann-json3-dev
   python3

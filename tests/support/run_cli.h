@@ -28,7 +28,12 @@ inline std::string Quote(const std::string& word) {
 #endif
 }
 
-inline CliResult RunCli(const std::vector<std::string>& args) {
+// A command started with its output on a pipe, so that several can run at once.
+struct RunningCli {
+    FILE* pipe = nullptr;
+};
+
+inline RunningCli StartCli(const std::vector<std::string>& args) {
     std::string command = Quote(CliPath());
     for (const auto& a : args) {
         command += ' ';
@@ -38,22 +43,32 @@ inline CliResult RunCli(const std::vector<std::string>& args) {
 #ifdef _WIN32
     command.insert(command.begin(), '"');   // cmd.exe strips one pair of outer quotes
     command.push_back('"');
-    FILE* pipe = _popen(command.c_str(), "r");
+    return {_popen(command.c_str(), "r")};
 #else
-    FILE* pipe = popen(command.c_str(), "r");
+    return {popen(command.c_str(), "r")};
 #endif
+}
+
+// Waits for the command's end and collects what it printed.
+inline CliResult FinishCli(RunningCli& running) {
     CliResult result;
-    if (!pipe) return result;
+    if (!running.pipe) return result;
     char buffer[4096];
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, running.pipe)) > 0) result.output.append(buffer, n);
 #ifdef _WIN32
-    result.exitCode = _pclose(pipe);
+    result.exitCode = _pclose(running.pipe);
 #else
-    const int status = pclose(pipe);
+    const int status = pclose(running.pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
+    running.pipe = nullptr;
     return result;
+}
+
+inline CliResult RunCli(const std::vector<std::string>& args) {
+    RunningCli running = StartCli(args);
+    return FinishCli(running);
 }
 
 }  // namespace tolvin::test

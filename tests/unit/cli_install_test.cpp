@@ -12,6 +12,7 @@
 #include "common/le_bytes.h"
 #include "config/loader_image.h"
 #include "graphics/default_pictures.h"
+#include "tests/support/partitioned_disk.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/temp_file.h"
 #include "tests/support/test_disk.h"
@@ -19,19 +20,7 @@
 namespace tolvin {
 namespace {
 
-constexpr std::uint64_t kDiskSectors = 8192;   // 4 MiB
-
-// A small partitioned disk: FAT32 type at 2048 (4096 sectors), Linux at 6144
-// (1024 sectors), free space behind it.
-std::vector<std::uint8_t> PartitionedDisk(std::uint32_t signature = 0x5eed1234) {
-    std::vector<std::uint8_t> bytes(kDiskSectors * 512, 0);
-    PutLe32(&bytes[0x1B8], signature);
-    test::SetEntry(bytes.data(), 0, 0x0C, 2048, 4096, 0x80);
-    test::SetEntry(bytes.data(), 1, 0x83, 6144, 1024);
-    bytes[510] = 0x55;
-    bytes[511] = 0xAA;
-    return bytes;
-}
+using test::PartitionedDisk;
 
 std::string Text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 

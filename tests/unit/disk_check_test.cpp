@@ -176,13 +176,12 @@ TEST(DiskCommands, CheckPartitionsAndRebuild) {
 
     EXPECT_NE(test::RunCli({"info", image.path()}).output.find("boot program: another program"), std::string::npos);
 
-    auto refused = test::RunCli({"rebuild-mbr", image.path()});   // no terminal to ask on: not confirmed
-    EXPECT_EQ(refused.exitCode, 1) << refused.output;
-    EXPECT_EQ(image.Read(), bytes);
-
-    auto rebuilt = test::RunCli({"rebuild-mbr", "--yes", image.path()});
+    // An image file is written without a question, even with no terminal to ask on.
+    auto rebuilt = test::RunCli({"rebuild-mbr", image.path()});
     EXPECT_EQ(rebuilt.exitCode, 0) << rebuilt.output;
     EXPECT_NE(rebuilt.output.find("MBR successfully rebuilt!"), std::string::npos);
+    EXPECT_EQ(rebuilt.output.find("Continue"), std::string::npos) << rebuilt.output;
+    EXPECT_EQ(test::RunCli({"rebuild-mbr", "--yes", image.path()}).exitCode, 0);
     const auto after = image.Read();
     ASSERT_EQ(after.size(), bytes.size());
     const auto program = ConventionalMbrBlob();
