@@ -13,6 +13,7 @@ packages=(
   qemu-system-x86
   dosfstools mtools ntfs-3g fdisk exfatprogs e2fsprogs
   libfreetype-dev fonts-dejavu-core
+  libfontconfig-dev fonts-wqy-zenhei   # a font for the characters DejaVu Sans lacks (Chinese)
   nlohmann-json3-dev
   python3
   bochs bochs-term bochsbios vgabios   # the second BIOS of the boot tests (bochs-term: its small display plugin)

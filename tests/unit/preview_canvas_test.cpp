@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -64,6 +65,32 @@ protected:
     PreviewCanvas canvas;
     LoaderImage image{};
 };
+
+// A picture as the platform's loader reads it from a file (GDI on Windows).
+std::unique_ptr<Canvas> LoadEncoded(const std::vector<std::uint8_t>& bmp) {
+    test::TempFile file("tolvin-picture");
+    file.Write(bmp);
+    std::string error;
+    auto picture = LoadPictureFile(file.path(), error);
+    EXPECT_TRUE(picture) << error;
+    return picture;
+}
+
+struct Cells {
+    std::vector<std::uint8_t> glyphs;
+    std::vector<std::uint8_t> colours;
+    bool operator==(const Cells&) const = default;
+};
+Cells GrabbedAt(const Canvas& c, int x, int y, int count) {
+    Cells k{std::vector<std::uint8_t>(16 * static_cast<std::size_t>(count)), std::vector<std::uint8_t>(static_cast<std::size_t>(count))};
+    GrabCells(c, x, y, k.glyphs.data(), k.colours.data(), count);
+    return k;
+}
+template <typename Record>
+Cells CellsOf(const Record& r, int count) {
+    const auto* g = reinterpret_cast<const std::uint8_t*>(r.glyphs.data());
+    return {{g, g + 16 * count}, {r.colours.begin(), r.colours.begin() + count}};
+}
 
 TEST_F(Composition, MenuHeightFollowsItemCountWithinTheBootRange) {
     struct Case {
@@ -196,6 +223,31 @@ TEST_F(Composition, DefaultTextsKeepTwentyThreeCharactersNotBytes) {
     }
 }
 
+// Characters that the canvas font lacks come from a font that has them, so
+// different characters give different glyphs in either script (not one
+// missing-glyph box for all).
+TEST_F(Composition, ChineseAndLatinCharactersGiveTheirOwnGlyphs) {
+    const std::vector<std::string> characters = {"启", "动", "中", "文", "系", "B", "o", "t"};
+    std::vector<TextMask> masks;
+    for (const std::string& c : characters) {
+        masks.push_back(canvas.font->RenderLine(c));
+        const auto lit = std::count(masks.back().lit.begin(), masks.back().lit.end(), 1);
+        EXPECT_GT(lit, c.size() > 1 ? 20 : 8) << c;
+    }
+    for (std::size_t a = 0; a < masks.size(); ++a)
+        for (std::size_t b = a + 1; b < masks.size(); ++b)
+            EXPECT_FALSE(masks[a].width == masks[b].width && masks[a].lit == masks[b].lit)
+                << characters[a] << " and " << characters[b] << " look alike";
+
+    // In the item cells too, mixed with Latin text.
+    RenderItemText(canvas, image, 1, "启动", kColourWhite);
+    RenderItemText(canvas, image, 2, "中文", kColourWhite);
+    RenderItemText(canvas, image, 3, "启动 Linux", kColourWhite);
+    EXPECT_NE(CellsOf(image.items[0], 23), CellsOf(image.items[1], 23));
+    EXPECT_EQ(CellsOf(image.items[2], 2).glyphs, CellsOf(image.items[0], 2).glyphs);   // the same two characters
+    EXPECT_GT(LitPixels({8 + 24, 48, 160, 16}, MakeRgb(255, 255, 255)), 40);           // and "Linux" after them
+}
+
 TEST_F(Composition, HighlightSampleFollowsTheMode) {
     RenderItemText(canvas, image, 1, "Sample", kColourCyan);
     header().highlightBackground = 0x40;   // dark red bar
@@ -241,32 +293,6 @@ TEST_F(Composition, ItemPictureFillsTheItemAndKeepsItsText) {
     EXPECT_EQ(LitPixels({8, 64, 184, 16}), 0);    // rows 16 and up of the picture are not used
     EXPECT_FALSE(RenderItemPicture(canvas, image, 0, picture, reporter));   // no such item
     EXPECT_FALSE(RenderItemPicture(canvas, image, 9, picture, reporter));
-}
-
-// A picture as the platform's loader reads it from a file (GDI on Windows).
-std::unique_ptr<Canvas> LoadEncoded(const std::vector<std::uint8_t>& bmp) {
-    test::TempFile file("tolvin-picture");
-    file.Write(bmp);
-    std::string error;
-    auto picture = LoadPictureFile(file.path(), error);
-    EXPECT_TRUE(picture) << error;
-    return picture;
-}
-
-struct Cells {
-    std::vector<std::uint8_t> glyphs;
-    std::vector<std::uint8_t> colours;
-    bool operator==(const Cells&) const = default;
-};
-Cells GrabbedAt(const Canvas& c, int x, int y, int count) {
-    Cells k{std::vector<std::uint8_t>(16 * static_cast<std::size_t>(count)), std::vector<std::uint8_t>(static_cast<std::size_t>(count))};
-    GrabCells(c, x, y, k.glyphs.data(), k.colours.data(), count);
-    return k;
-}
-template <typename Record>
-Cells CellsOf(const Record& r, int count) {
-    const auto* g = reinterpret_cast<const std::uint8_t*>(r.glyphs.data());
-    return {{g, g + 16 * count}, {r.colours.begin(), r.colours.begin() + count}};
 }
 
 // A picture that holds only table colours gives, at every depth, exactly the
