@@ -83,26 +83,54 @@ def read_png(path):
     return width, height, rows
 
 
-def preview_differences(screen, h, preview):
-    """Compares the boot screen with the preview picture, which shows the
-    screen from three columns left of the menu and one and a half rows above
-    it, cell by cell in the first 8 of every 9 pixel columns. Returns the
-    differing pixels as (screen row, column, x, y, boot colour, preview
-    colour) and the count of lit pixels on the screen in that area."""
+def boot_colour(screen, column, row, x, y):
+    """The palette index of pixel (x, y) of text cell (column, row) on the
+    boot screen; black beyond the screen."""
     width, _, rgb = screen
+    if not (0 <= column < SCREEN_COLUMNS and 0 <= row < SCREEN_ROWS):
+        return 0
+    o = ((row * CELL_HEIGHT + y) * width + column * CELL_WIDTH + x) * 3
+    return vga_index(tuple(rgb[o:o + 3]))
+
+
+def menu_differences(screen, h, rows, preview_pixel):
+    """Compares the menu on the boot screen with the dialog's preview, cell by
+    cell in the first 8 of every 9 pixel columns. preview_pixel(x, y): the
+    preview's RGB colour there (the menu starts at PREVIEW_MENU_OFFSET). The
+    dialog shows all 23 cells of the next-device row, the boot menu the first
+    19: the others are checked to be blank at boot. Returns the differing
+    pixels as (row, cell, x, y, boot colour, preview colour) and the count of
+    lit pixels on the screen."""
+    mismatches = []
+    lit = 0
+    for row in range(rows + 2):
+        for col in range(25):
+            hidden = row == rows and NEXT_ROW_CELLS_SHOWN_AT_BOOT < col < 24
+            for y in range(CELL_HEIGHT):
+                for x in range(8):
+                    at_boot = boot_colour(screen, h["menuX"] + col, h["menuY"] + row, x, y)
+                    shown = preview_pixel(PREVIEW_MENU_OFFSET + 8 * col + x, PREVIEW_MENU_OFFSET + CELL_HEIGHT * row + y)
+                    previewed = 0 if hidden else CONFIGURATOR_PALETTE.index(shown)
+                    lit += at_boot != 0
+                    if at_boot != previewed:
+                        mismatches.append((row, col, x, y, at_boot, previewed))
+    return mismatches, lit
+
+
+def preview_differences(screen, h, preview):
+    """Compares the boot screen with `tolvin preview`'s picture, which shows
+    the screen from three columns left of the menu and one and a half rows
+    above it, cell by cell in the first 8 of every 9 pixel columns. Returns
+    the differing pixels as (screen row, column, x, y, boot colour, preview
+    colour) and the count of lit pixels on the screen in that area."""
     mismatches = []
     lit = 0
     for py in range(len(preview)):
         for px in range(len(preview[0]) // 3):
             column = h["menuX"] + (px - PREVIEW_MENU_OFFSET) // 8
             row = h["menuY"] + (py - PREVIEW_MENU_OFFSET) // CELL_HEIGHT
-            if not (0 <= column < SCREEN_COLUMNS and 0 <= row < SCREEN_ROWS):
-                at_boot = 0
-            else:
-                sx = column * CELL_WIDTH + (px - PREVIEW_MENU_OFFSET) % 8
-                sy = row * CELL_HEIGHT + (py - PREVIEW_MENU_OFFSET) % CELL_HEIGHT
-                o = (sy * width + sx) * 3
-                at_boot = vga_index(tuple(rgb[o:o + 3]))
+            at_boot = boot_colour(screen, column, row, (px - PREVIEW_MENU_OFFSET) % 8,
+                                  (py - PREVIEW_MENU_OFFSET) % CELL_HEIGHT)
             previewed = CONFIGURATOR_PALETTE.index(tuple(preview[py][3 * px:3 * px + 3]))
             lit += at_boot != 0
             if at_boot != previewed:
