@@ -11,7 +11,6 @@ namespace {
 constexpr std::uint8_t kClearedAttribute = 0x07;   // the screen is cleared to grey on black
 constexpr std::uint8_t kSpace = 0x20;
 constexpr std::uint8_t kLeftBorderCode = 0x19;
-constexpr std::uint8_t kRightBorderCode = 0x1A;
 constexpr std::uint8_t kFirstContentCode = 0x1B;
 constexpr std::uint8_t kTensDigitCode = 0xFE;
 constexpr unsigned kNextDeviceGlyphCells = 19;   // then four plain cells up to the right border
