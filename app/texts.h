@@ -60,17 +60,20 @@ struct Failure {
     TextId text = kTextNone;
     std::string detail;
     std::string systemText;   // the system's own words for the error, when it gave any
+    std::string secondDetail; // fills a second placeholder of the text, when it has one
 
     Failure() = default;
     Failure(TextId id, std::string what = {}, std::string system = {})
         : text(id), detail(std::move(what)), systemText(std::move(system)) {}
+    Failure(TextId id, std::string what, std::string second, std::string system)
+        : text(id), detail(std::move(what)), systemText(std::move(system)), secondDetail(std::move(second)) {}
 
     bool failed() const { return text != kTextNone; }
 };
 
 // The failure's text in a language, with the detail filled in (or appended
-// after a space when the text has no placeholder for it), and the system's
-// text after the separator.
+// after a space when the text has no placeholder for it) and the second
+// detail in a second placeholder, and the system's text after the separator.
 std::string FailureText(const Failure& failure, Language language = Language::English,
                         const std::string& separator = " ");
 

@@ -1,20 +1,22 @@
-// tolvin preview FILE|DISK OUT.png: draws the menu of the loader installed on
-// a disk (or saved in a file) as the configuration dialog's preview shows it,
-// with the highlight sample over the row the boot menu starts on.
-#include <algorithm>
-#include <cstdio>
+// tolvin preview FILE|DISK OUT.png: draws the boot menu of the loader installed
+// on a disk (or saved in a file) as the BIOS will show it when it starts: the
+// stored glyph cells and colours, the selected row highlighted and the
+// countdown's first digits, from the image alone.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 
 #include "cli/command.h"
 #include "cli/disk_session.h"
-#include "cli/terminal_text.h"
 #include "cli/image_source.h"
+#include "cli/terminal_text.h"
 #include "common/utf8_path.h"
 #include "config/installed_image.h"
 #include "disk/file_identity.h"
+#include "graphics/boot_screen.h"
+#include "graphics/glyph_codec.h"
 #include "graphics/png_writer.h"
 #include "graphics/preview_canvas.h"
 
@@ -22,11 +24,26 @@ namespace tolvin::cli {
 
 namespace {
 
+// The picture shows the screen around the menu with the menu's corner cell at
+// (24, 24), where the dialog's preview puts it: three columns to its left and
+// one and a half rows above it.
+constexpr int kColumnsLeft = kPreviewMenuOffset / kCellWidth;
+constexpr int kRowsAbove = (kPreviewMenuOffset + kCellHeight - 1) / kCellHeight;
+constexpr int kFirstRowTop = kPreviewMenuOffset - kRowsAbove * kCellHeight;
+
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(PathFromUtf8(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
     return static_cast<bool>(out);
+}
+
+std::string Summary(const std::string& out, const LoaderHeader& header, const BootScreen& screen) {
+    if (!screen.menuShown) return out + ": the menu is hidden at boot (hideMenu); the screen stays blank";
+    std::string line = Format("%s: menu of %u rows, row %u selected", out.c_str(), MenuItemCount(header),
+                              screen.selectedRow);
+    line += screen.countingDown ? Format(", countdown from %u s", screen.countdown) : ", no countdown";
+    return line;
 }
 
 int RunPreview(const CommandLine& line) {
@@ -40,26 +57,22 @@ int RunPreview(const CommandLine& line) {
     if (!ReadMenuAt(path, line.SectorSize(), image)) return kExitFailure;
     const LoaderHeader& header = image.sector0.header;
 
-    TerminalReporter reporter(false);
-    PreviewCanvas canvas;
-    if (!CreatePreviewCanvas(canvas, Language::English, reporter)) return kExitFailure;
-    ComposeMenu(canvas, image, header);
-    const unsigned selected = MenuStartRow(header);
-    DrawHighlightSample(canvas, image, header, selected);
+    const BootScreen screen = ShowBootMenu(image);
     RasterCanvas shown(kPreviewWidth, kPreviewHeight);
-    PaintPreview(canvas, selected, shown);
-    DestroyPreviewCanvas(canvas);
+    DrawBootScreen(screen, header.menuX - kColumnsLeft, header.menuY - kRowsAbove, shown,
+                   {0, kFirstRowTop, kPreviewWidth, kPreviewHeight - kFirstRowTop});
 
     if (!WriteFile(out, EncodePng(shown, {0, 0, kPreviewWidth, kPreviewHeight}))) {
         PrintError("cannot write " + out + ": " + std::strerror(errno));
         return kExitFailure;
     }
-    PrintLine(Format("%s: menu of %u rows, item %u selected", out.c_str(), MenuItemCount(header), selected));
+    PrintLine(Summary(out, header, screen));
     return kExitOk;
 }
 
 const CommandRegistration kPreview{{"preview", "FILE|DISK OUT.png", 2, 2, {kSectorSizeOption},
-                                    "draw the installed menu as the configurator previews it, as a PNG",
+                                    "draw the installed menu as the boot screen shows it when it starts (the stored cells, the "
+                                    "highlighted row, the countdown), as a PNG",
                                     &RunPreview}};
 
 }  // namespace

@@ -57,8 +57,13 @@ int FromJson(const std::string& path, PreviewCanvas& canvas, DiskSession& disk, 
 }  // namespace
 
 // (install also takes --from, which --config excludes)
-constinit const OptionSpec kConfigOption{"--config", "FILE", "the menu as a JSON configuration (see export)",
-                                         nullptr, nullptr, "", "--from"};
+constinit const OptionSpec kConfigOption{
+    "--config", "FILE",
+    "the menu as a JSON configuration (see export). Its pictures are BMP files of 1, 4, 8, 16, 24 or 32 bits "
+    "per pixel (background at least 200 x 48, item at least 16 x 16; the top-left part is used); each pixel "
+    "takes the nearest of the 16 menu colours, black pixels stay unlit, and each 8 x 16 cell shows its lit "
+    "pixels in the colour of the last of them",
+    nullptr, nullptr, "", "--from"};
 
 int BuildConfig(const CommandLine& line, DiskSession& disk, ConfigBase base, ConfigSession& session) {
     PreviewCanvas canvas;

@@ -2,12 +2,14 @@
 # pictures embedded into the graphics layer. Included from the top
 # CMakeLists.txt after the layers exist.
 #
-# Text: Windows draws with GDI; elsewhere FreeType renders Debian's DejaVu Sans.
+# Text: Windows draws with GDI; elsewhere FreeType renders Debian's DejaVu Sans,
+# and fontconfig finds a font for the characters it lacks.
 if(WIN32)
   target_link_libraries(tolvin_graphics PUBLIC gdi32 user32)
 else()
   find_package(Freetype REQUIRED)
-  target_link_libraries(tolvin_graphics PUBLIC Freetype::Freetype)
+  find_package(Fontconfig REQUIRED)
+  target_link_libraries(tolvin_graphics PUBLIC Freetype::Freetype Fontconfig::Fontconfig)
 endif()
 
 # JSON: Debian's nlohmann-json, headers only. Both builds take it from one

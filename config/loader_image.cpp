@@ -26,7 +26,7 @@ unsigned ClampItemCount(unsigned itemCount) {
 
 unsigned MenuStartRow(const LoaderHeader& header) {
     const unsigned row = header.defaultEntry == kDefaultEntryLastSelected ? header.lastSelected : header.defaultEntry;
-    return row >= 1 && row < MenuItemCount(header) ? row : 1;
+    return row >= 1 && row <= MenuItemCount(header) ? row : 1;
 }
 
 void LayOutShippedImage(LoaderImage& image) {

@@ -201,7 +201,8 @@ static_assert(offsetof(LoaderImage, beyond) == 0x3800);
 unsigned ClampItemCount(unsigned itemCount);
 inline unsigned MenuItemCount(const LoaderHeader& header) { return ClampItemCount(header.itemCount); }
 // The row the boot menu starts on: defaultEntry, or lastSelected when
-// defaultEntry is 255; item 1 when that is no OS item of the menu.
+// defaultEntry is 255; row 1 when that is no row of the menu (the
+// next-device row, itemCount, is one).
 unsigned MenuStartRow(const LoaderHeader& header);
 
 // A fresh image as every configuration starts: all zero, then the shipped

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace tolvin {
 namespace {
 
 constexpr std::size_t kFileHeaderBytes = sizeof(BmpFileHeader);
+constexpr const char* kTooLargeReason = "the picture is too large";
 constexpr std::uint32_t kCoreHeaderBytes = sizeof(BmpCoreHeader);
 constexpr std::uint32_t kInfoHeaderBytes = sizeof(BmpInfoHeader);
 
@@ -86,7 +88,7 @@ bool ReadHeader(const std::uint8_t* data, std::size_t size, BmpInfo& info, std::
         return false;
     }
     if (static_cast<std::uint64_t>(info.width) * static_cast<std::uint64_t>(info.height) > kMaxBmpPixels) {
-        error = "the picture is too large";
+        error = kTooLargeReason;
         return false;
     }
     info.paletteOffset = kFileHeaderBytes + headerBytes;
@@ -250,30 +252,49 @@ std::unique_ptr<RasterCanvas> DecodeBmp(const std::uint8_t* data, std::size_t si
     return canvas;
 }
 
-std::unique_ptr<RasterCanvas> LoadBmpFile(const std::string& path, std::string& error) {
+PictureFile ReadBmpFile(const std::string& path) {
+    PictureFile result;
+    const auto fail = [&](PictureFileError error, std::string reason = {}) {
+        result.error = error;
+        result.reason = std::move(reason);
+        return std::move(result);
+    };
+    std::error_code ignored;
+    if (std::filesystem::is_directory(PathFromUtf8(path), ignored)) return fail(PictureFileError::Folder);
     std::ifstream in(PathFromUtf8(path), std::ios::binary);
     if (!in) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
-        return nullptr;
+        const int code = errno;
+        if (code == ENOENT || code == ENOTDIR || !std::filesystem::exists(PathFromUtf8(path), ignored))
+            return fail(PictureFileError::Missing);
+        return fail(PictureFileError::Unreadable, std::strerror(code));
     }
     // No bitmap this reader takes is larger than its pixel limit at 32 bits.
     constexpr std::streamoff kMaxFileBytes = static_cast<std::streamoff>(kMaxBmpPixels * 4 + 65536);
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxFileBytes) {
-        error = path + " is too large for a picture";
-        return nullptr;
-    }
+    if (size < 0) return fail(PictureFileError::Unreadable, std::strerror(errno));
+    if (size > kMaxFileBytes) return fail(PictureFileError::TooLarge);
     in.seekg(0);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        error = "cannot read " + path;
-        return nullptr;
-    }
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
+        return fail(PictureFileError::Unreadable, std::strerror(errno));
     std::string why;
-    auto picture = DecodeBmp(bytes.data(), bytes.size(), why);
-    if (!picture) error = path + ": " + why;
-    return picture;
+    result.picture = DecodeBmp(bytes.data(), bytes.size(), why);
+    if (!result.picture) return fail(why == kTooLargeReason ? PictureFileError::TooLarge : PictureFileError::NotBmp, why);
+    return result;
+}
+
+std::unique_ptr<RasterCanvas> LoadBmpFile(const std::string& path, std::string& error) {
+    PictureFile file = ReadBmpFile(path);
+    switch (file.error) {
+        case PictureFileError::None: break;
+        case PictureFileError::Missing: error = path + " does not exist"; break;
+        case PictureFileError::Folder: error = path + " is a folder, not a picture"; break;
+        case PictureFileError::Unreadable: error = "cannot read " + path + ": " + file.reason; break;
+        case PictureFileError::TooLarge: error = path + " is too large for a picture"; break;
+        case PictureFileError::NotBmp: error = path + ": " + file.reason; break;
+    }
+    return std::move(file.picture);
 }
 
 }  // namespace tolvin

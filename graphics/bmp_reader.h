@@ -23,7 +23,19 @@ inline constexpr std::uint64_t kMaxBmpPixels = 4096ull * 4096ull;
 // Null when the data is not a bitmap this reader takes; error says why.
 std::unique_ptr<RasterCanvas> DecodeBmp(const std::uint8_t* data, std::size_t size, std::string& error);
 
-// Reads and decodes a BMP file; null with the reason (naming the file) on failure.
+// Why a picture file gave no picture.
+enum class PictureFileError { None, Missing, Folder, Unreadable, TooLarge, NotBmp };
+
+struct PictureFile {
+    std::unique_ptr<RasterCanvas> picture;   // null on failure
+    PictureFileError error = PictureFileError::None;
+    std::string reason;                      // the system's or the reader's words, when there are any
+};
+
+// Reads and decodes a BMP file.
+PictureFile ReadBmpFile(const std::string& path);
+
+// ReadBmpFile with the failure as one English sentence naming the file.
 std::unique_ptr<RasterCanvas> LoadBmpFile(const std::string& path, std::string& error);
 
 }  // namespace tolvin

@@ -13,6 +13,16 @@ void DrawCells(Canvas& canvas, const std::uint8_t* glyphs, const std::uint8_t* c
             DrawCellRow(canvas, x + kCellWidth * i, y + r, glyphs[kCellHeight * i + r], colours[i]);
 }
 
+void MapToPalette(Canvas& canvas, const Rect& area) {
+    const Rect r = ClipRect(area, canvas.Width(), canvas.Height());
+    for (int y = r.top; y < r.top + r.height; ++y)
+        for (int x = r.left; x < r.left + r.width; ++x) {
+            const Rgb p = canvas.GetPixel(x, y) & 0x00FFFFFF;
+            const Rgb mapped = PaletteTable[NearestPaletteIndex(p)].rgb;
+            if (mapped != p) canvas.SetPixel(x, y, mapped);
+        }
+}
+
 void GrabCells(const Canvas& canvas, int x, int y, std::uint8_t* glyphs, std::uint8_t* colours, int count) {
     std::uint8_t colour = kColourBlack;   // the run's colour, carried over blank cells
     for (int i = 0; i < count; ++i) {

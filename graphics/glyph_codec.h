@@ -22,6 +22,12 @@ void DrawCellRow(Canvas& canvas, int x, int y, std::uint8_t bits, std::uint8_t c
 // Draws count cells from (x, y): cell i at x + 8i.
 void DrawCells(Canvas& canvas, const std::uint8_t* glyphs, const std::uint8_t* colours, int x, int y, int count);
 
+// Replaces every pixel of the area by the nearest of the 16 table colours
+// (NearestPaletteIndex). A picture of any depth goes through this before its
+// cells are grabbed, so that a shade from smoothing or another palette keeps
+// the colour it is closest to; a picture of table colours stays as it is.
+void MapToPalette(Canvas& canvas, const Rect& area);
+
 // Reads count cells from (x, y). A pixel is lit when it is not pure black,
 // whatever its colour; a cell's colour is the palette index of its last lit
 // pixel in scan order (0 for a colour outside the palette). A cell without lit

@@ -5,22 +5,50 @@
 
 namespace tolvin {
 
+namespace {
+
+// Reads the picture a configuration key names; a failure names the key and
+// the file in one sentence.
+std::unique_ptr<Canvas> ReadPicture(const std::string& key, const std::string& path, int minWidth, int minHeight,
+                                    TextId tooSmall, Failure& failure) {
+    PictureFile file = ReadBmpFile(path);
+    switch (file.error) {
+        case PictureFileError::None: break;
+        case PictureFileError::Missing: failure = Failure(kTextPictureMissing, key, path, ""); return nullptr;
+        case PictureFileError::Folder: failure = Failure(kTextPictureIsFolder, key, path, ""); return nullptr;
+        case PictureFileError::Unreadable:
+            failure = Failure(kTextPictureUnreadable, key, path, file.reason);
+            return nullptr;
+        case PictureFileError::TooLarge: failure = Failure(kTextPictureTooLarge, key, path, ""); return nullptr;
+        case PictureFileError::NotBmp: failure = Failure(kTextPictureNotBmp, key, path, file.reason); return nullptr;
+    }
+    if (file.picture->Width() < minWidth || file.picture->Height() < minHeight) {
+        failure = Failure(tooSmall, key, path, "");
+        return nullptr;
+    }
+    return std::move(file.picture);
+}
+
+}  // namespace
+
 Failure DrawLookPlan(PreviewCanvas& canvas, LoaderImage& image, const MenuLookPlan& plan, Reporter& reporter) {
     const LoaderHeader& header = image.sector0.header;
-    std::string error;
+    Failure failure;
     std::unique_ptr<Canvas> picture;
     switch (plan.background) {
         case MenuLookPlan::Background::Given: break;
         case MenuLookPlan::Background::Default1:
         case MenuLookPlan::Background::Default2: {
             const int id = plan.background == MenuLookPlan::Background::Default1 ? kDefaultPicture1 : kDefaultPicture2;
+            std::string error;
             picture = LoadDefaultPicture(id, canvas.language, error);
             if (!picture) return Failure(kTextLoadImageFailed, std::to_string(id), error);
             break;
         }
         case MenuLookPlan::Background::Picture:
-            picture = LoadBmpFile(plan.backgroundPicture, error);
-            if (!picture) return Failure(kTextLoadImageFailed, plan.backgroundPicture, error);
+            picture = ReadPicture("background.picture", plan.backgroundPicture, kBackgroundMinWidth,
+                                  kBackgroundMinHeight, kTextBackgroundTooSmall, failure);
+            if (!picture) return failure;
             break;
     }
     if (picture && !ApplyBackground(canvas, image, header, *picture, reporter))
@@ -35,8 +63,10 @@ Failure DrawLookPlan(PreviewCanvas& canvas, LoaderImage& image, const MenuLookPl
                 break;
             case MenuLookPlan::Item::Picture: {
                 const std::string& path = plan.itemPictures[i - 1];
-                auto itemPicture = LoadBmpFile(path, error);
-                if (!itemPicture) return Failure(kTextLoadImageFailed, path, error);
+                const std::string key = "entries[" + std::to_string(i - 1) + "].picture";
+                auto itemPicture = ReadPicture(key, path, kItemPictureMinSize, kItemPictureMinSize,
+                                               kTextItemPictureTooSmall, failure);
+                if (!itemPicture) return failure;
                 if (!RenderItemPicture(canvas, image, i, *itemPicture, reporter))
                     return Failure(kTextLoadImageFailed, path);
                 break;

@@ -11,10 +11,10 @@
 namespace tolvin {
 
 // Applies the plan to the image on the canvas, background first, then the
-// items 1 .. itemCount - 1. A picture that cannot be loaded fails with text
-// 1010 and the picture's path; one that is too small is refused as
-// ApplyBackground and RenderItemPicture refuse it (with their warning) and
-// fails the same way. Parts given as cells stay as they are.
+// items 1 .. itemCount - 1. A picture that is missing, a folder, unreadable,
+// too large, no BMP or too small for its place fails with a text that names
+// its configuration key (background.picture, entries[i].picture) and its
+// path, and nothing of it is drawn. Parts given as cells stay as they are.
 Failure DrawLookPlan(PreviewCanvas& canvas, LoaderImage& image, const MenuLookPlan& plan, Reporter& reporter);
 
 }  // namespace tolvin

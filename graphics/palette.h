@@ -58,8 +58,14 @@ inline constexpr std::array<PaletteEntry, 16> PaletteTable = {{
 Rgb PaletteColour(std::uint8_t colourByte);
 
 // The first index whose table colour equals rgb exactly; 0 (black) when none
-// does. There is no nearest-colour search: a smoothed or scaled shade is black.
+// does. There is no nearest-colour search here: pictures are brought onto the
+// table first (NearestPaletteIndex, MapToPalette in graphics/glyph_codec.h).
 std::uint8_t PaletteIndexOf(Rgb rgb);
+
+// The index of the table colour nearest to rgb: the least sum of squared
+// differences of red, green and blue; on a tie the lower index. A table
+// colour gives its own index.
+std::uint8_t NearestPaletteIndex(Rgb rgb);
 
 // Stores the 32-bit pattern (little-endian) count / 4 times from dest on and
 // returns it. count must be a multiple of 4; a remainder is left untouched.

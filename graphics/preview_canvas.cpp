@@ -38,6 +38,12 @@ void WarnPictureSize(const PreviewCanvas& canvas, const Canvas& picture, Reporte
     reporter.Warning(FormatText(MessageText(kTextBitmapHint, canvas.language), picture.Width(), picture.Height()));
 }
 
+// Copies part of a picture onto the canvas in table colours, as its cells will hold them.
+void CopyPicture(Canvas& surface, const Canvas& picture, const Rect& from, int x, int y) {
+    surface.CopyFrom(picture, from, x, y);
+    MapToPalette(surface, {x, y, from.width, from.height});
+}
+
 void GrabRow(const Canvas& surface, GlyphRow& row, int y) {
     GrabCells(surface, 0, y, GlyphBytes(row), row.colours.data(), kRowCellCount);
 }
@@ -118,18 +124,18 @@ bool ApplyBackground(PreviewCanvas& canvas, LoaderImage& image, const LoaderHead
     Canvas& s = *canvas.surface;
     const unsigned n = MenuItemCount(header);
     const int band = kCellHeight;   // the picture's three bands: title, middle, footer
-    s.CopyFrom(picture, {0, 0, kMenuWidth, band}, 0, 0);
+    CopyPicture(s, picture, {0, 0, kMenuWidth, band}, 0, 0);
     GrabRow(s, image.title, 0);
     for (unsigned r = 1; r <= n; ++r) {
         if (r < n) {
-            s.CopyFrom(picture, {0, band, kCellWidth, band}, 0, RowTop(r));
-            s.CopyFrom(picture, {kRightBorderLeft, band, kCellWidth, band}, kRightBorderLeft, RowTop(r));
+            CopyPicture(s, picture, {0, band, kCellWidth, band}, 0, RowTop(r));
+            CopyPicture(s, picture, {kRightBorderLeft, band, kCellWidth, band}, kRightBorderLeft, RowTop(r));
         } else {
-            s.CopyFrom(picture, {0, band, kMenuWidth, band}, 0, RowTop(r));
+            CopyPicture(s, picture, {0, band, kMenuWidth, band}, 0, RowTop(r));
         }
     }
     GrabRow(s, image.separator, RowTop(n));
-    s.CopyFrom(picture, {0, 2 * band, kMenuWidth, band}, 0, RowTop(n + 1));
+    CopyPicture(s, picture, {0, 2 * band, kMenuWidth, band}, 0, RowTop(n + 1));
     GrabRow(s, image.footer, RowTop(n + 1));
     return true;
 }
@@ -144,7 +150,7 @@ bool RenderItemPicture(PreviewCanvas& canvas, LoaderImage& image, unsigned item,
     Canvas& s = *canvas.surface;
     // A picture narrower than the item leaves the rest of it black.
     s.FillRect({kItemLeft, RowTop(item), kItemWidth, kCellHeight}, kBlack);
-    s.CopyFrom(picture, {0, 0, std::min(picture.Width(), kItemWidth), kCellHeight}, kItemLeft, RowTop(item));
+    CopyPicture(s, picture, {0, 0, std::min(picture.Width(), kItemWidth), kCellHeight}, kItemLeft, RowTop(item));
     MenuItemRecord& record = image.items[item - 1];
     GrabItem(s, record, item);
     DrawItem(s, record, item);

@@ -71,6 +71,9 @@ int MenuHeight(const LoaderHeader& header);
 // Draws the whole menu from the image's rows and item records.
 void ComposeMenu(PreviewCanvas& canvas, const LoaderImage& image, const LoaderHeader& header);
 
+// Pictures of any depth are brought onto the 16 table colours (MapToPalette)
+// where they are copied onto the canvas, before their cells are grabbed.
+//
 // Takes the title, separator and footer rows from the top-left 200 x 48 of
 // the picture. A smaller picture is refused with text 1007 as a warning and
 // changes nothing.

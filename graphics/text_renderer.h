@@ -45,9 +45,11 @@ void DrawTextLine(Canvas& canvas, const TextRenderer& font, const std::string& t
 int PointsToPixels(int points, int pixelsPerInch);
 
 // The canvas font: face (string 1006, "Tahoma" in English) at the given
-// points, normal weight. Windows draws with GDI; elsewhere FreeType draws
-// DejaVu Sans at the same pixel size, whatever the face. Null when no font can
-// be made; error then says why.
+// points, normal weight. Windows draws with GDI, whose font linking supplies
+// the characters the face lacks; elsewhere FreeType draws DejaVu Sans at the
+// same pixel size, and a character DejaVu Sans lacks with the first font that
+// fontconfig offers for the face (then for sans-serif) that has it. Null when
+// no font can be made; error then says why.
 std::unique_ptr<TextRenderer> CreateUiFont(const std::string& face, int points, std::string& error);
 
 }  // namespace tolvin

@@ -1,5 +1,8 @@
 // The canvas font outside Windows: FreeType with DejaVu Sans, rendered
-// monochrome at the pixel size GDI would give the configured face.
+// monochrome at the pixel size GDI would give the configured face. A
+// character that DejaVu Sans lacks (Chinese, for one) is drawn with a font
+// that has it, found through fontconfig, as GDI's font linking does.
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -8,7 +11,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/text_renderer.h"
@@ -54,13 +59,89 @@ std::vector<char32_t> CodePoints(const std::string& text) {
     return out;
 }
 
+// Faces for the characters the main face lacks: for each character the
+// first font in fontconfig's order for the configured face (then sans-serif)
+// that has it, opened once per font file and sized like the main face.
+class FallbackFaces {
+public:
+    FallbackFaces(FT_Library library, std::string face, FT_UInt pixels)
+        : library_(library), family_(std::move(face)), pixels_(pixels) {}
+    ~FallbackFaces() {
+        for (auto& [key, face] : opened_)
+            if (face) FT_Done_Face(face);
+        if (config_) FcConfigDestroy(config_);
+    }
+    FallbackFaces(const FallbackFaces&) = delete;
+    FallbackFaces& operator=(const FallbackFaces&) = delete;
+
+    // A face that has the character; null when no installed font has it.
+    FT_Face For(char32_t cp) {
+        const auto known = byCharacter_.find(cp);
+        if (known != byCharacter_.end()) return known->second;
+        FT_Face face = Find(cp);
+        byCharacter_[cp] = face;
+        return face;
+    }
+
+private:
+    FT_Face Find(char32_t cp) {
+        if (!config_ && !(config_ = FcInitLoadConfigAndFonts())) return nullptr;
+        FcPattern* pattern = FcPatternCreate();
+        FcCharSet* wanted = FcCharSetCreate();
+        FcCharSetAddChar(wanted, cp);
+        FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family_.c_str()));
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+        FcConfigSubstitute(config_, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcFontSet* fonts = FcFontSort(config_, pattern, FcFalse, nullptr, &result);
+        FT_Face found = nullptr;
+        for (int i = 0; fonts && i < fonts->nfont && !found; ++i) {
+            FcCharSet* has = nullptr;
+            FcChar8* file = nullptr;
+            int index = 0;
+            if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch ||
+                !FcCharSetHasChar(has, cp) ||
+                FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+                continue;
+            FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
+            FT_Face face = Open(reinterpret_cast<const char*>(file), index);
+            if (face && FT_Get_Char_Index(face, cp) != 0) found = face;
+        }
+        if (fonts) FcFontSetDestroy(fonts);
+        FcPatternDestroy(pattern);
+        FcCharSetDestroy(wanted);
+        return found;
+    }
+
+    FT_Face Open(const std::string& file, int index) {
+        const auto key = std::make_pair(file, index);
+        const auto known = opened_.find(key);
+        if (known != opened_.end()) return known->second;
+        FT_Face face = nullptr;
+        if (FT_New_Face(library_, file.c_str(), index, &face) != 0) face = nullptr;
+        if (face && FT_Set_Pixel_Sizes(face, 0, pixels_) != 0) {
+            FT_Done_Face(face);
+            face = nullptr;
+        }
+        opened_[key] = face;
+        return face;
+    }
+
+    FT_Library library_;
+    std::string family_;
+    FT_UInt pixels_;
+    FcConfig* config_ = nullptr;
+    std::map<std::pair<std::string, int>, FT_Face> opened_;
+    std::map<char32_t, FT_Face> byCharacter_;
+};
+
 class FreeTypeRenderer final : public TextRenderer {
 public:
-    FreeTypeRenderer(FT_Library library, FT_Face face) : library_(library), face_(face) {}
-    ~FreeTypeRenderer() override {
-        FT_Done_Face(face_);
-        FT_Done_FreeType(library_);
-    }
+    FreeTypeRenderer(FT_Library library, FT_Face face, const std::string& family, FT_UInt pixels)
+        : library_{library}, face_(face), fallback_(library, family, pixels) {}
+    ~FreeTypeRenderer() override { FT_Done_Face(face_); }
     FreeTypeRenderer(const FreeTypeRenderer&) = delete;
     FreeTypeRenderer& operator=(const FreeTypeRenderer&) = delete;
 
@@ -75,8 +156,16 @@ public:
         int pen = 0;
         int right = 0;
         for (char32_t cp : CodePoints(text)) {
-            if (FT_Load_Char(face_, cp, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0) continue;
-            const FT_GlyphSlot slot = face_->glyph;
+            FT_Face face = face_;
+            if (FT_Get_Char_Index(face_, cp) == 0)
+                if (FT_Face other = fallback_.For(cp)) face = other;   // else the main face's missing-glyph box
+            // Fallback fonts (CJK ones above all) often carry no hinting of their own,
+            // and unhinted strokes at this size fall between pixels and vanish in
+            // monochrome: the auto-hinter keeps them.
+            const FT_Int32 hinting = face == face_ ? 0 : FT_LOAD_FORCE_AUTOHINT;
+            if (FT_Load_Char(face, cp, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME | hinting) != 0)
+                continue;
+            const FT_GlyphSlot slot = face->glyph;
             const FT_Bitmap& bm = slot->bitmap;
             if (bm.pixel_mode == FT_PIXEL_MODE_MONO && bm.width > 0 && bm.rows > 0) {
                 Placed g{pen + slot->bitmap_left, ascent - slot->bitmap_top, static_cast<int>(bm.width),
@@ -104,13 +193,18 @@ public:
     }
 
 private:
-    FT_Library library_;
+    // Declared first, so released last: every face belongs to the library.
+    struct Library {
+        FT_Library handle;
+        ~Library() { FT_Done_FreeType(handle); }
+    } library_;
     FT_Face face_;
+    mutable FallbackFaces fallback_;
 };
 
 }  // namespace
 
-std::unique_ptr<TextRenderer> CreateUiFont(const std::string& /*face*/, int points, std::string& error) {
+std::unique_ptr<TextRenderer> CreateUiFont(const std::string& face, int points, std::string& error) {
     const char* path = nullptr;
     for (const char* candidate : kFontPaths)
         if (access(candidate, R_OK) == 0) {
@@ -126,20 +220,20 @@ std::unique_ptr<TextRenderer> CreateUiFont(const std::string& /*face*/, int poin
         error = "FreeType could not be started";
         return nullptr;
     }
-    FT_Face face = nullptr;
-    if (FT_New_Face(library, path, 0, &face) != 0) {
+    FT_Face main = nullptr;
+    if (FT_New_Face(library, path, 0, &main) != 0) {
         FT_Done_FreeType(library);
         error = std::string("cannot load the font ") + path;
         return nullptr;
     }
     const int pixels = PointsToPixels(points, kPixelsPerInch);
-    if (pixels <= 0 || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) != 0) {
-        FT_Done_Face(face);
+    if (pixels <= 0 || FT_Set_Pixel_Sizes(main, 0, static_cast<FT_UInt>(pixels)) != 0) {
+        FT_Done_Face(main);
         FT_Done_FreeType(library);
         error = "cannot size the font to " + std::to_string(points) + " points";
         return nullptr;
     }
-    return std::make_unique<FreeTypeRenderer>(library, face);
+    return std::make_unique<FreeTypeRenderer>(library, main, face, static_cast<FT_UInt>(pixels));
 }
 
 }  // namespace tolvin

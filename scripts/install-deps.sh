@@ -14,6 +14,7 @@ packages=(
   dosfstools mtools ntfs-3g fdisk exfatprogs e2fsprogs
   grub-pc-bin syslinux syslinux-common   # real bytes of other boot loaders for the install's checks
   libfreetype-dev fonts-dejavu-core
+  libfontconfig-dev fonts-wqy-zenhei   # a font for the characters DejaVu Sans lacks (Chinese)
   nlohmann-json3-dev
   python3
   bochs bochs-term bochsbios vgabios   # the second BIOS of the boot tests (bochs-term: its small display plugin)

@@ -1,6 +1,6 @@
-# The preview equals the boot screen: a menu composed with the default picture
-# and rendered texts is booted under QEMU and its screenshot compared with what
-# `tolvin preview` draws. Included from tests/CMakeLists.txt (native build only).
+# The preview equals the boot screen: menus composed with the default picture,
+# rendered texts and an item picture are booted under QEMU and their
+# screenshots compared with what `tolvin preview` draws. Included from tests/CMakeLists.txt (native build only).
 
 add_executable(tolvin_preview_compose ${PROJECT_SOURCE_DIR}/tests/e2e/preview_compose.cpp)
 target_link_libraries(tolvin_preview_compose PRIVATE tolvin_core)

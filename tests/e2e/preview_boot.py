@@ -1,11 +1,10 @@
 """The preview equals the boot screen.
 
-Composes a menu with the default picture and rendered item texts, installs it
-on a disk, boots it and compares the screenshot's menu with what
-`tolvin preview` draws for the same disk: for every cell the first 8 of its 9
-pixel columns, VGA colours mapped to the palette. The boot menu leaves the
-last four cells of the next-device row blank, which the preview shows; those
-are checked to be blank at boot instead.
+Composes menus with the default picture, rendered item texts and item
+pictures, installs each on a disk, boots it and compares the screenshot around
+the menu with what `tolvin preview` draws for the same disk: for every cell the
+first 8 of its 9 pixel columns, VGA colours mapped to the palette. The
+comparison covers the menu, the highlighted row and the countdown beside it.
 """
 
 import os
@@ -27,6 +26,25 @@ CONFIGURATOR_PALETTE = [
 PREVIEW_MENU_OFFSET = 24          # the menu's place in the preview picture
 NEXT_ROW_CELLS_SHOWN_AT_BOOT = 19
 TEXTS = ["* This is OS 1.", "Linux (hda2)", "Windows 10 [C:]", "FreeDOS 1.3"]
+NINE_ROWS = ["* This is OS 1.", "Picture, not this text", "启动 Linux", "中文 Windows", "E", "F", "G", "H"]
+# (what, compose options, item texts, whether the countdown runs)
+CONFIGURATIONS = [
+    ("texts, no highlight, no countdown", [], TEXTS, False),
+    # Item 2's cells are a picture while its stored text says something else;
+    # nine rows make the footer's last two cells share the countdown's codes.
+    ("picture item selected with a bar, countdown over nine rows",
+     ["--picture", "2", "--set", "highlightMode=1", "--set", "highlightBackground=0x40", "--set", "defaultEntry=2",
+      "--set", "autoBoot=1", "--set", "timeoutTicks=1000", "--set", "menuX=30", "--set", "menuY=5"],
+     NINE_ROWS, True),
+    ("next-device row selected in both highlight colours",
+     ["--set", "highlightMode=3", "--set", "highlightBackground=0x50", "--set", "highlightForeground=14",
+      "--set", "defaultEntry=4", "--set", "menuX=0", "--set", "menuY=0"],
+     TEXTS, False),
+]
+SCREEN_COLUMNS, SCREEN_ROWS = 80, 25
+TIMEOUT_TICKS = 0x28              # image offset of timeoutTicks
+TIMEOUT_TICKS_AT_RUN = 0x628      # where the running loader counts it down
+SAMPLES = 20                      # tries at catching the countdown between two redraws
 # Emulators convert the DAC's 6-bit levels to 8 bits in slightly different
 # ways (0x15 shows as 85 or 87): a screen colour is the nearest VGA colour
 # within this distance per channel.
@@ -65,13 +83,24 @@ def read_png(path):
     return width, height, rows
 
 
-def menu_differences(screen, h, rows, preview_pixel):
-    """Compares the menu on the boot screen with the preview, cell by cell in
-    the first 8 of every 9 pixel columns. preview_pixel(x, y): the preview's
-    RGB colour there (the menu starts at PREVIEW_MENU_OFFSET). Returns the
-    differing pixels as (row, cell, x, y, boot colour, preview colour) and the
-    count of lit pixels on the screen."""
+def boot_colour(screen, column, row, x, y):
+    """The palette index of pixel (x, y) of text cell (column, row) on the
+    boot screen; black beyond the screen."""
     width, _, rgb = screen
+    if not (0 <= column < SCREEN_COLUMNS and 0 <= row < SCREEN_ROWS):
+        return 0
+    o = ((row * CELL_HEIGHT + y) * width + column * CELL_WIDTH + x) * 3
+    return vga_index(tuple(rgb[o:o + 3]))
+
+
+def menu_differences(screen, h, rows, preview_pixel):
+    """Compares the menu on the boot screen with the dialog's preview, cell by
+    cell in the first 8 of every 9 pixel columns. preview_pixel(x, y): the
+    preview's RGB colour there (the menu starts at PREVIEW_MENU_OFFSET). The
+    dialog shows all 23 cells of the next-device row, the boot menu the first
+    19: the others are checked to be blank at boot. Returns the differing
+    pixels as (row, cell, x, y, boot colour, preview colour) and the count of
+    lit pixels on the screen."""
     mismatches = []
     lit = 0
     for row in range(rows + 2):
@@ -79,10 +108,7 @@ def menu_differences(screen, h, rows, preview_pixel):
             hidden = row == rows and NEXT_ROW_CELLS_SHOWN_AT_BOOT < col < 24
             for y in range(CELL_HEIGHT):
                 for x in range(8):
-                    sx = (h["menuX"] + col) * CELL_WIDTH + x
-                    sy = (h["menuY"] + row) * CELL_HEIGHT + y
-                    o = (sy * width + sx) * 3
-                    at_boot = vga_index(tuple(rgb[o:o + 3]))
+                    at_boot = boot_colour(screen, h["menuX"] + col, h["menuY"] + row, x, y)
                     shown = preview_pixel(PREVIEW_MENU_OFFSET + 8 * col + x, PREVIEW_MENU_OFFSET + CELL_HEIGHT * row + y)
                     previewed = 0 if hidden else CONFIGURATOR_PALETTE.index(shown)
                     lit += at_boot != 0
@@ -91,28 +117,86 @@ def menu_differences(screen, h, rows, preview_pixel):
     return mismatches, lit
 
 
+def preview_differences(screen, h, preview):
+    """Compares the boot screen with `tolvin preview`'s picture, which shows
+    the screen from three columns left of the menu and one and a half rows
+    above it, cell by cell in the first 8 of every 9 pixel columns. Returns
+    the differing pixels as (screen row, column, x, y, boot colour, preview
+    colour) and the count of lit pixels on the screen in that area."""
+    mismatches = []
+    lit = 0
+    for py in range(len(preview)):
+        for px in range(len(preview[0]) // 3):
+            column = h["menuX"] + (px - PREVIEW_MENU_OFFSET) // 8
+            row = h["menuY"] + (py - PREVIEW_MENU_OFFSET) // CELL_HEIGHT
+            at_boot = boot_colour(screen, column, row, (px - PREVIEW_MENU_OFFSET) % 8,
+                                  (py - PREVIEW_MENU_OFFSET) % CELL_HEIGHT)
+            previewed = CONFIGURATOR_PALETTE.index(tuple(preview[py][3 * px:3 * px + 3]))
+            lit += at_boot != 0
+            if at_boot != previewed:
+                mismatches.append((row, column, px, py, at_boot, previewed))
+    return mismatches, lit
+
+
+def run_preview(cli, source, png):
+    subprocess.run([cli, "preview", source, png], check=True, stdout=subprocess.DEVNULL)
+    return read_png(png)[2]
+
+
 class PreviewEqualsBootScreen(unittest.TestCase):
-    def test_default_menu(self):
+    def test_configurations(self):
+        for what, options, texts, counting in CONFIGURATIONS:
+            with self.subTest(what):
+                self.check(options, texts, counting)
+
+    def check(self, options, texts, counting):
         compose_tool = env_path("TOLVIN_PREVIEW_COMPOSE")
         cli = env_path("TOLVIN_CLI")
         with Workdir() as w:
             disk = w.copy_fixture("boot-parts.img")
             image_file = w.file("menu.img")
-            subprocess.run([compose_tool, disk, image_file] + TEXTS, check=True)
+            subprocess.run([compose_tool, disk, image_file] + options + texts, check=True)
             with open(image_file, "rb") as f:
                 image = f.read()
-            model = MenuModel(image)
+            h = header_of(image)
+            model = MenuModel(image, selected=h["defaultEntry"])
+            png = w.file("preview.png")
             with Machine(w, disk) as m:
                 m.wait_menu(model)
-                screen = m.screendump()
-            png = w.file("preview.png")
-            subprocess.run([cli, "preview", disk, png], check=True, stdout=subprocess.DEVNULL)
-            _, _, preview = read_png(png)
+                if not counting:
+                    mismatches, lit = preview_differences(m.screendump(), h, run_preview(cli, disk, png))
+                else:
+                    mismatches, lit = self.countdown_caught(m, w, cli, image, h, png)
 
-        mismatches, lit = menu_differences(screen, header_of(image), model.rows,
-                                           lambda x, y: tuple(preview[y][3 * x:3 * x + 3]))
-        self.assertEqual(mismatches[:10], [], f"{len(mismatches)} pixels differ (row, cell, x, y, boot, preview)")
-        self.assertGreater(lit, 2000)   # the picture's rows and the texts are there
+        self.assertEqual(mismatches[:10], [], f"{len(mismatches)} pixels differ (row, column, x, y, boot, preview)")
+        self.assertGreater(lit, 2000)   # the picture's rows and the items are there
+
+    def countdown_caught(self, m, w, cli, image, h, png):
+        """The countdown runs on while the machine is observed: the machine
+        is stopped, and the screen is compared with the preview of the image
+        with the ticks it has left (or a tick or two more: the digits were
+        drawn a moment before). The loader reloads the digit glyphs all the
+        time, and a sample caught while the font is open is taken again."""
+        row, column = h["menuY"] + h["defaultEntry"], h["menuX"] + 26
+        m.wait_for(lambda: m.text_memory()[(row * SCREEN_COLUMNS + column) * 2] == 0xFE, 5, "the countdown")
+        best = None
+        for _ in range(SAMPLES):
+            m.qmp.execute("stop")
+            try:
+                ticks = struct.unpack("<H", m.memory(TIMEOUT_TICKS_AT_RUN, 2))[0]
+                screen = m.screendump()
+            finally:
+                m.qmp.execute("cont")
+            for late in range(3):
+                patched = w.file("patched.img")
+                with open(patched, "wb") as f:
+                    f.write(image[:TIMEOUT_TICKS] + struct.pack("<H", ticks + late) + image[TIMEOUT_TICKS + 2:])
+                result = preview_differences(screen, h, run_preview(cli, patched, png))
+                if best is None or len(result[0]) < len(best[0]):
+                    best = result
+            if not best[0]:
+                break
+        return best
 
 
 if __name__ == "__main__":

@@ -6,77 +6,20 @@
 #include <vector>
 
 #include "graphics/graphics_backend.h"
+#include "tests/support/bmp_bytes.h"
 #include "tests/support/temp_file.h"
 
 namespace tolvin {
 namespace {
+
+using test::BmpShape;
+using test::MakeBmp;
 
 constexpr Rgb kRed = MakeRgb(255, 0, 0);
 constexpr Rgb kGreen = MakeRgb(0, 255, 0);
 constexpr Rgb kBlue = MakeRgb(0, 0, 255);
 constexpr Rgb kWhite = MakeRgb(255, 255, 255);
 constexpr Rgb kGray = MakeRgb(128, 128, 128);
-
-void Put16(std::vector<std::uint8_t>& b, std::uint32_t v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
-
-struct BmpShape {
-    std::int32_t width = 0;
-    std::int32_t height = 0;   // negative: rows from the top
-    unsigned bits = 0;
-    std::uint32_t compression = 0;
-    std::uint32_t headerBytes = 40;            // 12, 40, 108 or 124
-    std::vector<Rgb> palette;
-    std::vector<std::uint32_t> masks;          // red, green, blue (bitfields)
-    std::vector<std::uint8_t> pixels;          // as stored, rows padded by the caller
-};
-
-std::vector<std::uint8_t> MakeBmp(const BmpShape& s) {
-    std::vector<std::uint8_t> header;
-    Put32(header, s.headerBytes);
-    if (s.headerBytes == 12) {
-        Put16(header, static_cast<std::uint32_t>(s.width));
-        Put16(header, static_cast<std::uint32_t>(s.height));
-        Put16(header, 1);
-        Put16(header, s.bits);
-    } else {
-        Put32(header, static_cast<std::uint32_t>(s.width));
-        Put32(header, static_cast<std::uint32_t>(s.height));
-        Put16(header, 1);
-        Put16(header, s.bits);
-        Put32(header, s.compression);
-        Put32(header, static_cast<std::uint32_t>(s.pixels.size()));
-        Put32(header, 2835);
-        Put32(header, 2835);
-        Put32(header, static_cast<std::uint32_t>(s.palette.size()));
-        Put32(header, 0);
-        if (s.headerBytes > 40) {
-            for (std::size_t i = 0; i < 3; ++i) Put32(header, i < s.masks.size() ? s.masks[i] : 0);
-            while (header.size() < s.headerBytes) header.push_back(0);
-        } else {
-            for (std::uint32_t m : s.masks) Put32(header, m);   // after the 40-byte header
-        }
-    }
-    for (Rgb c : s.palette) {
-        header.push_back(BlueOf(c));
-        header.push_back(GreenOf(c));
-        header.push_back(RedOf(c));
-        if (s.headerBytes != 12) header.push_back(0);
-    }
-    std::vector<std::uint8_t> file = {'B', 'M'};
-    Put32(file, static_cast<std::uint32_t>(14 + header.size() + s.pixels.size()));
-    Put32(file, 0);
-    Put32(file, static_cast<std::uint32_t>(14 + header.size()));
-    file.insert(file.end(), header.begin(), header.end());
-    file.insert(file.end(), s.pixels.begin(), s.pixels.end());
-    return file;
-}
 
 using Pixels = std::vector<std::vector<Rgb>>;   // rows from the top
 

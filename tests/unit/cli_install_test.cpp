@@ -184,7 +184,7 @@ TEST_F(InstallCommand, RefusedConfigurationsWriteNothing) {
          "settings.auxLba is 2040; allowed on this disk: 1..2028, 7168..8162"},
         {"{\"settings\": {\"auxLba\": 7160}, \"entries\": [{}]}", "would overwrite a partition"},
         {"{\"settings\": {\"auxLba\": 8180}, \"entries\": [{}]}", "past the end of the disk"},
-        {"{\"entries\": [{\"picture\": \"missing.bmp\"}]}", "LoadImage Failed!"},
+        {"{\"entries\": [{\"picture\": \"missing.bmp\"}]}", "entries[0].picture names, "},
         {"{\"entries\": [", "not valid JSON"},
         {"{\"codepage\": 1252, \"entries\": [{\"text\": \"启动\"}]}", "entries[0].text is not allowed"},
     };

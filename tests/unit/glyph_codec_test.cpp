@@ -56,6 +56,24 @@ TEST(Palette, LooksUpColoursAndIndices) {
     for (std::uint8_t i = 0; i < 16; ++i) EXPECT_EQ(PaletteIndexOf(PaletteColour(i)), i);
 }
 
+TEST(Palette, FindsTheNearestColour) {
+    struct Case {
+        Rgb rgb;
+        std::uint8_t index;
+    } cases[] = {
+        {MakeRgb(254, 0, 0), kColourRed},
+        {MakeRgb(100, 100, 100), kColourDarkGray},
+        {MakeRgb(200, 200, 200), kColourGray},
+        {MakeRgb(10, 0, 110), kColourDarkBlue},
+        {MakeRgb(250, 235, 30), kColourYellow},
+        {MakeRgb(40, 40, 40), kColourBlack},
+        {kOffPalette, kColourBlack},   // as near to black as to dark grey: the lower index
+        {kYellow | 0xFF000000u, kColourYellow},
+    };
+    for (const Case& k : cases) EXPECT_EQ(NearestPaletteIndex(k.rgb), k.index) << std::hex << k.rgb;
+    for (std::uint8_t i = 0; i < 16; ++i) EXPECT_EQ(NearestPaletteIndex(PaletteColour(i)), i);
+}
+
 TEST(FillPattern, StoresThePatternInEveryWholeWord) {
     std::array<std::uint8_t, 40> bytes{};
     bytes.fill(0xEE);

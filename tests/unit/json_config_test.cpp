@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "config/field_table.h"
 #include "config/item_text.h"
 #include "graphics/look_plan.h"
+#include "tests/support/bmp_bytes.h"
 #include "tests/support/menu_image.h"
 #include "tests/support/recording_reporter.h"
+#include "tests/support/temp_file.h"
 
 namespace tolvin {
 namespace {
@@ -37,6 +40,7 @@ class JsonConfig : public ::testing::Test {
 protected:
     void TearDown() override { DestroyPreviewCanvas(canvas); }
     PreviewCanvas canvas;
+    test::RecordingReporter reporter;
 };
 
 // Every setting and entry field away from its default, texts in code page
@@ -121,7 +125,6 @@ TEST_F(JsonConfig, ShortConfigurationGetsTheDefaultsAndIsDrawn) {
                            "entries": [{"partitionNumber": 0}, {"partitionNumber": 4, "text": "Linux"}]})";
     const Failure failure = ConfigFromJson(json, image, plan);
     ASSERT_FALSE(failure.failed()) << FailureText(failure);
-    test::RecordingReporter reporter;
     ASSERT_FALSE(DrawLookPlan(canvas, image, plan, reporter).failed());
 
     const LoaderHeader& h = image.sector0.header;
@@ -141,6 +144,58 @@ TEST_F(JsonConfig, ShortConfigurationGetsTheDefaultsAndIsDrawn) {
     }
     EXPECT_EQ(std::memcmp(&image.title, &expected.title, 3 * sizeof(GlyphRow)), 0);
     EXPECT_EQ(std::memcmp(&image.digits, &expected.digits, sizeof(DigitGlyphs)), 0);
+}
+
+// A picture that cannot be used is refused in one sentence that names its
+// key and its file, in either language, and why when the system says.
+TEST_F(JsonConfig, PictureFailuresNameTheKeyAndTheFile) {
+    test::TempFile missing("tolvin-missing"), notBmp("tolvin-text"), huge("tolvin-huge"), small("tolvin-small");
+    notBmp.Write({'h', 'e', 'l', 'l', 'o'});
+    huge.Write({'B', 'M'});
+    huge.Resize(128u << 20);   // sparse: larger than any picture of 4096 x 4096 pixels
+    RasterCanvas tiny(100, 16);   // wide enough for an item, too small for a background
+    tiny.FillRect({0, 0, 100, 16}, MakeRgb(255, 0, 0));
+    small.Write(test::EncodeBmp(tiny, 24));
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    struct Case {
+        const char* json;   // %s: the picture's path
+        std::string path;
+        TextId text;
+        const char* key;
+        const char* why;    // in the system's or the reader's words
+    } cases[] = {
+        {R"({"entries": [{"picture": "%s"}]})", missing.path(), kTextPictureMissing, "entries[0].picture", ""},
+        {R"({"entries": [{}, {"picture": "%s"}]})", folder, kTextPictureIsFolder, "entries[1].picture", ""},
+        {R"({"entries": [{"picture": "%s"}]})", notBmp.path(), kTextPictureNotBmp, "entries[0].picture", "not a BMP file"},
+        {R"({"entries": [{"picture": "%s"}]})", huge.path(), kTextPictureTooLarge, "entries[0].picture", ""},
+        {R"({"entries": [{}], "background": {"picture": "%s"}})", small.path(), kTextBackgroundTooSmall,
+         "background.picture", ""},
+        {R"({"entries": [{}], "background": {"picture": "%s"}})", missing.path(), kTextPictureMissing,
+         "background.picture", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.key + std::string(" ") + k.path);
+        LoaderImage image{};
+        LayOutShippedImage(image);
+        MenuLookPlan plan;
+        std::string quoted;   // the path inside a JSON string (Windows paths hold backslashes)
+        for (char c : k.path) quoted += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        const std::string json = FormatText(k.json, {quoted});
+        ASSERT_FALSE(ConfigFromJson(json, image, plan).failed());
+        if (!canvas.surface) {
+            ASSERT_TRUE(CreatePreviewCanvas(canvas, Language::English, reporter));
+        }
+        const Failure failure = DrawLookPlan(canvas, image, plan, reporter);
+        ASSERT_EQ(failure.text, k.text) << FailureText(failure);
+        for (Language language : {Language::English, Language::SimplifiedChinese}) {
+            const std::string said = FailureText(failure, language);
+            EXPECT_NE(said.find(k.key), std::string::npos) << said;
+            EXPECT_NE(said.find(k.path), std::string::npos) << said;
+            EXPECT_NE(said.find(k.why), std::string::npos) << said;
+            EXPECT_EQ(said.find("%s"), std::string::npos) << said;
+        }
+    }
+    EXPECT_TRUE(reporter.warnings.empty());   // the failure says it all
 }
 
 TEST(JsonConfigErrors, NameTheKeyAndItsAllowedValues) {

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "graphics/default_pictures.h"
 #include "graphics/glyph_codec.h"
+#include "graphics/graphics_backend.h"
+#include "tests/support/bmp_bytes.h"
 #include "tests/support/recording_reporter.h"
+#include "tests/support/temp_file.h"
 
 namespace tolvin {
 namespace {
@@ -61,6 +65,32 @@ protected:
     PreviewCanvas canvas;
     LoaderImage image{};
 };
+
+// A picture as the platform's loader reads it from a file (GDI on Windows).
+std::unique_ptr<Canvas> LoadEncoded(const std::vector<std::uint8_t>& bmp) {
+    test::TempFile file("tolvin-picture");
+    file.Write(bmp);
+    std::string error;
+    auto picture = LoadPictureFile(file.path(), error);
+    EXPECT_TRUE(picture) << error;
+    return picture;
+}
+
+struct Cells {
+    std::vector<std::uint8_t> glyphs;
+    std::vector<std::uint8_t> colours;
+    bool operator==(const Cells&) const = default;
+};
+Cells GrabbedAt(const Canvas& c, int x, int y, int count) {
+    Cells k{std::vector<std::uint8_t>(16 * static_cast<std::size_t>(count)), std::vector<std::uint8_t>(static_cast<std::size_t>(count))};
+    GrabCells(c, x, y, k.glyphs.data(), k.colours.data(), count);
+    return k;
+}
+template <typename Record>
+Cells CellsOf(const Record& r, int count) {
+    const auto* g = reinterpret_cast<const std::uint8_t*>(r.glyphs.data());
+    return {{g, g + 16 * count}, {r.colours.begin(), r.colours.begin() + count}};
+}
 
 TEST_F(Composition, MenuHeightFollowsItemCountWithinTheBootRange) {
     struct Case {
@@ -202,6 +232,34 @@ TEST_F(Composition, DefaultTextsDrawTwentyThreeCharactersOfTheCodepage) {
     EXPECT_EQ(StoredItemText(image.items[0]).size(), 26u);   // the longer one: 2 + 24 bytes
 }
 
+// Characters that the canvas font lacks come from a font that has them, so
+// different characters give different glyphs in either script (not one
+// missing-glyph box for all).
+TEST_F(Composition, ChineseAndLatinCharactersGiveTheirOwnGlyphs) {
+#ifdef _WIN32
+    GTEST_SKIP() << "GDI's font linking is the system's own; the test's Wine prefix has no Chinese font linked";
+#endif
+    const std::vector<std::string> characters = {"启", "动", "中", "文", "系", "B", "o", "t"};
+    std::vector<TextMask> masks;
+    for (const std::string& c : characters) {
+        masks.push_back(canvas.font->RenderLine(c));
+        const auto lit = std::count(masks.back().lit.begin(), masks.back().lit.end(), 1);
+        EXPECT_GT(lit, c.size() > 1 ? 20 : 8) << c;
+    }
+    for (std::size_t a = 0; a < masks.size(); ++a)
+        for (std::size_t b = a + 1; b < masks.size(); ++b)
+            EXPECT_FALSE(masks[a].width == masks[b].width && masks[a].lit == masks[b].lit)
+                << characters[a] << " and " << characters[b] << " look alike";
+
+    // In the item cells too, mixed with Latin text.
+    RenderItemText(canvas, image, 1, "启动", kColourWhite);
+    RenderItemText(canvas, image, 2, "中文", kColourWhite);
+    RenderItemText(canvas, image, 3, "启动 Linux", kColourWhite);
+    EXPECT_NE(CellsOf(image.items[0], 23), CellsOf(image.items[1], 23));
+    EXPECT_EQ(CellsOf(image.items[2], 2).glyphs, CellsOf(image.items[0], 2).glyphs);   // the same two characters
+    EXPECT_GT(LitPixels({8 + 24, 48, 160, 16}, MakeRgb(255, 255, 255)), 40);           // and "Linux" after them
+}
+
 TEST_F(Composition, HighlightSampleFollowsTheMode) {
     RenderItemText(canvas, image, 1, "Sample", kColourCyan);
     header().highlightBackground = 0x40;   // dark red bar
@@ -247,6 +305,85 @@ TEST_F(Composition, ItemPictureFillsTheItemAndKeepsItsText) {
     EXPECT_EQ(LitPixels({8, 64, 184, 16}), 0);    // rows 16 and up of the picture are not used
     EXPECT_FALSE(RenderItemPicture(canvas, image, 0, picture, reporter));   // no such item
     EXPECT_FALSE(RenderItemPicture(canvas, image, 9, picture, reporter));
+}
+
+// A picture that holds only table colours gives, at every depth, exactly the
+// cells that grabbing its own pixels gives.
+TEST_F(Composition, PicturesOfTableColoursKeepTheirCellsAtEveryDepth) {
+    const Canvas& art = *canvas.backgroundPicture;   // 4 bits, table colours only
+    std::vector<Rgb> table;
+    for (const PaletteEntry& e : PaletteTable) table.push_back(e.rgb);
+    RasterCanvas twoColours(200, 48);   // for 1 bit: the art's lit pixels in yellow
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (art.GetPixel(x, y) != kBlack) twoColours.SetPixel(x, y, MakeRgb(255, 255, 0));
+    struct Case {
+        const char* what;
+        const Canvas& source;
+        unsigned bits;
+        std::vector<Rgb> palette;
+    } cases[] = {
+        {"1 bit", twoColours, 1, {kBlack, MakeRgb(255, 255, 0)}},
+        {"4 bits", art, 4, table},
+        {"8 bits", art, 8, table},
+        {"24 bits", art, 24, {}},
+        {"32 bits", art, 32, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const auto picture = LoadEncoded(test::EncodeBmp(k.source, k.bits, k.palette));
+        ASSERT_TRUE(picture);
+        ASSERT_TRUE(ApplyBackground(canvas, image, header(), *picture, reporter));
+        EXPECT_EQ(CellsOf(image.title, 25), GrabbedAt(k.source, 0, 0, 25));
+        EXPECT_EQ(CellsOf(image.separator, 25), GrabbedAt(k.source, 0, 16, 25));
+        EXPECT_EQ(CellsOf(image.footer, 25), GrabbedAt(k.source, 0, 32, 25));
+        ASSERT_TRUE(RenderItemPicture(canvas, image, 1, *picture, reporter));
+        EXPECT_EQ(CellsOf(image.items[0], 23), GrabbedAt(k.source, 0, 0, 23));
+    }
+}
+
+// Colours off the table take the nearest table colour before the cells are
+// grabbed: a smoothed edge no longer turns its cell black.
+TEST_F(Composition, PicturesOffTheTableKeepTheirShapes) {
+    // White strokes on black, smoothed: a bright core and grey edges, with the
+    // edge last in every cell; the faintest edge is nearer black than grey.
+    const Rgb faint = MakeRgb(40, 40, 40), grey = MakeRgb(100, 100, 100), light = MakeRgb(200, 200, 200);
+    RasterCanvas text(184, 16);
+    for (int cell = 0; cell < 23; cell += 2) {
+        const int x = 8 * cell;
+        text.FillRect({x + 2, 2, 3, 12}, MakeRgb(250, 250, 250));
+        text.FillRect({x + 1, 2, 1, 12}, light);
+        text.FillRect({x + 5, 2, 1, 12}, faint);
+        text.FillRect({x + 2, 14, 3, 1}, grey);
+    }
+    auto picture = LoadEncoded(test::EncodeBmp(text, 24));
+    ASSERT_TRUE(picture);
+    ASSERT_TRUE(RenderItemPicture(canvas, image, 2, *picture, reporter));
+    const MenuItemRecord& r = image.items[1];
+    for (std::size_t cell = 0; cell < 23; ++cell) {
+        SCOPED_TRACE(cell);
+        const auto* g = reinterpret_cast<const std::uint8_t*>(r.glyphs.data()) + 16 * cell;
+        const bool stroke = cell % 2 == 0;
+        for (int row = 0; row < 16; ++row) {
+            const std::uint8_t expected = !stroke ? 0 : row >= 2 && row < 14 ? 0x78 : row == 14 ? 0x38 : 0;
+            EXPECT_EQ(g[row], expected) << row;
+        }
+        if (stroke) {
+            EXPECT_EQ(r.colours[cell], kColourDarkGray);   // the grey foot is the last lit pixel
+        }
+    }
+
+    // A navy field with a yellow box, neither of them table colours.
+    RasterCanvas box(184, 16);
+    box.FillRect({0, 0, 184, 16}, MakeRgb(10, 0, 110));
+    box.FillRect({40, 0, 32, 16}, MakeRgb(250, 235, 30));
+    picture = LoadEncoded(test::EncodeBmp(box, 32));
+    ASSERT_TRUE(picture);
+    ASSERT_TRUE(RenderItemPicture(canvas, image, 3, *picture, reporter));
+    for (std::size_t cell = 0; cell < 23; ++cell)
+        EXPECT_EQ(image.items[2].colours[cell], cell >= 5 && cell < 9 ? kColourYellow : kColourDarkBlue) << cell;
+    // What the canvas shows is what the cells hold.
+    EXPECT_EQ(LitPixels({8 + 40, 48, 32, 16}, MakeRgb(255, 255, 0)), 32 * 16);
 }
 
 TEST_F(Composition, GrabAllRowsReadsBackWhatComposeMenuDrew) {

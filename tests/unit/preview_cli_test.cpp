@@ -5,6 +5,7 @@
 #include "graphics/preview_canvas.h"
 #include "tests/support/menu_image.h"
 #include "tests/support/png_reader.h"
+#include "tests/support/recording_reporter.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/temp_file.h"
 
@@ -35,24 +36,37 @@ protected:
     LoaderImage image{};
 };
 
-TEST_F(PreviewCommand, WritesTheMenuAsTheDialogPreviewsIt) {
+// Runs preview on the image installed on a disk and reads the picture back.
+std::unique_ptr<RasterCanvas> PreviewOf(const LoaderImage& image) {
+    test::TempFile disk, png("tolvin-preview");
+    Install(image, disk, 80);
+    const auto result = test::RunCli({"preview", disk.path(), png.path()});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    std::string problem;
+    auto shown = test::ReadStoredPng(png.Read(), problem);
+    EXPECT_TRUE(shown) << problem << result.output;
+    if (shown) {
+        EXPECT_EQ(shown->Width(), kPreviewWidth);
+        EXPECT_EQ(shown->Height(), kPreviewHeight);
+    }
+    return shown;
+}
+
+// Without highlight and countdown the boot screen shows the menu that the
+// dialog composes, less the four cells of the next-device row that the boot
+// menu leaves blank.
+TEST_F(PreviewCommand, ShowsTheComposedMenuAsTheBootScreenDoes) {
+    LoaderHeader& h = image.sector0.header;
+    h.highlightMode = kHighlightNone;
+    h.autoBoot = 0;
     for (std::uint64_t auxLba : {1ull, 40ull}) {
         SCOPED_TRACE(auxLba);
-        image.sector0.header.auxLba = auxLba;
-        image.sector0.header.lastSelected = 2;   // the boot menu starts on item 2
-        test::TempFile disk, png("tolvin-preview");
-        Install(image, disk, 80);
-        const auto result = test::RunCli({"preview", disk.path(), png.path()});
-        ASSERT_EQ(result.exitCode, 0) << result.output;
-
-        std::string problem;
-        auto shown = test::ReadStoredPng(png.Read(), problem);
-        ASSERT_TRUE(shown) << problem;
-        ASSERT_EQ(shown->Width(), kPreviewWidth);
-        ASSERT_EQ(shown->Height(), kPreviewHeight);
-        DrawHighlightSample(canvas, image, image.sector0.header, 2);
+        h.auxLba = auxLba;
+        const auto shown = PreviewOf(image);
+        ASSERT_TRUE(shown);
         RasterCanvas expected(kPreviewWidth, kPreviewHeight);
-        PaintPreview(canvas, 2, expected);
+        PaintPreview(canvas, 0, expected);
+        expected.FillRect({kPreviewMenuOffset + 20 * 8, kPreviewMenuOffset + 4 * 16, 4 * 8, 16}, kBlack);
         int lit = 0;
         for (int y = 0; y < kPreviewHeight; ++y)
             for (int x = 0; x < kPreviewWidth; ++x) {
@@ -60,6 +74,40 @@ TEST_F(PreviewCommand, WritesTheMenuAsTheDialogPreviewsIt) {
                 lit += expected.GetPixel(x, y) != kBlack;
             }
         EXPECT_GT(lit, 3000);   // the picture's rows and three texts
+    }
+}
+
+// The stored cells are drawn, not the stored text: an item whose cells are a
+// picture shows the picture, highlighted as the boot menu does it, with the
+// countdown beside it.
+TEST_F(PreviewCommand, DrawsTheStoredCellsHighlightedWithTheCountdown) {
+    RasterCanvas stripes(184, 16);
+    for (int x = 0; x < 184; x += 4) stripes.FillRect({x, 0, 2, 16}, MakeRgb(255, 0, 0));
+    test::RecordingReporter reporter;
+    ASSERT_TRUE(RenderItemPicture(canvas, image, 2, stripes, reporter));
+    LoaderHeader& h = image.sector0.header;
+    h.highlightMode = kHighlightBoth;   // white on dark blue
+    h.highlightBackground = 0x10;
+    h.highlightForeground = kColourWhite;
+    h.defaultEntry = 2;
+    h.autoBoot = 1;
+    h.timeoutTicks = 182;   // 10 seconds
+    const auto shown = PreviewOf(image);
+    ASSERT_TRUE(shown);
+    const int top = kPreviewMenuOffset + 2 * 16;
+    for (int x = 8; x < 192; ++x) {
+        const Rgb expected = x % 4 < 2 ? MakeRgb(255, 255, 255) : MakeRgb(0, 0, 128);
+        ASSERT_EQ(shown->GetPixel(kPreviewMenuOffset + x, top + 7), expected) << x;
+    }
+    // The countdown's "1" and "0" in cyan two columns right of the menu.
+    for (int digit : {1, 0}) {
+        const int left = kPreviewMenuOffset + (26 + (digit == 0)) * 8;
+        for (int row = 0; row < 16; ++row)
+            for (int k = 0; k < 8; ++k) {
+                const bool lit = image.digits.glyphs[static_cast<std::size_t>(digit)].rows[static_cast<std::size_t>(row)] &
+                                 (0x80 >> k);
+                ASSERT_EQ(shown->GetPixel(left + k, top + row), lit ? MakeRgb(0, 255, 255) : kBlack) << digit;
+            }
     }
 }
 
