@@ -1,0 +1,129 @@
+"""Entries that boot from the second BIOS disk (hd1), with and without the drive swap.
+
+Both disks are copies of boot-parts.img with their own disk signatures. The
+booted code is the payload variant that also reads sector 0 of drives 0x80 and
+0x81 and reports the low word of each one's disk signature (h0, h1): with the
+swap, drive 0x80 must read hd1's sector 0 and drive 0x81 the loader's disk.
+"""
+
+import struct
+import subprocess
+import unittest
+
+from bootlib import (BOOT_ERROR, SECTOR, Machine, Workdir, compose, payload_bytes, read_sectors, table_entry,
+                     write_sectors)
+
+FAT32_START, FAT16_START = 2048, 94208
+HD0_MARK, HD1_MARK = 0xA0A0, 0xB1B1
+ON_HD1, SWAP, ACTIVATE = 1 << 2, 0x20, 0x01
+INT13_VECTOR, BIOS_MEMORY_KB = 0x13 * 4, 0x413
+ENTER = "ret"
+
+
+def set_signature(disk, mark):
+    sector = bytearray(read_sectors(disk, 0))
+    sector[0x1B8:0x1BC] = struct.pack("<I", 0x5D150000 | mark)
+    write_sectors(disk, 0, bytes(sector))
+
+
+def probe_payload(ident):
+    sector = payload_bytes("payload_drives.bin")
+    sector[0x1B0:0x1B8] = ident.encode().ljust(8, b"_")[:8]
+    return bytes(sector)
+
+
+def two_disks(w):
+    hd0 = w.copy_fixture("boot-parts.img", "hd0.img")
+    hd1 = w.copy_fixture("boot-parts.img", "hd1.img")
+    set_signature(hd0, HD0_MARK)
+    set_signature(hd1, HD1_MARK)
+    return hd0, hd1
+
+
+def put_file_on_fat32(disk, name, data, work):
+    path = work.file(name)
+    with open(path, "wb") as f:
+        f.write(data)
+    subprocess.run(["mcopy", "-o", "-i", f"{disk}@@{FAT32_START * SECTOR}", path, "::/" + name], check=True)
+
+
+class SecondDiskTest(unittest.TestCase):
+    def boot(self, w, hd0, hd1, *entry):
+        """Boots entry 1 of a two-row menu on hd0; returns the payload's report,
+        the BIOS memory size and the INT 13h vector as the booted code found them,
+        and that vector while the menu ran."""
+        compose(hd0, "itemCount=2", "autoBoot=0", "defaultEntry=1", *entry)
+        with Machine(w, hd0, extra_disks=[hd1]) as m:
+            m.wait_menu()
+            menu_vector = struct.unpack("<HH", m.memory(INT13_VECTOR, 4))
+            m.send_key(ENTER)
+            report = m.wait_payload()
+            memory_kb = struct.unpack("<H", m.memory(BIOS_MEMORY_KB, 2))[0]
+            vector = struct.unpack("<HH", m.memory(INT13_VECTOR, 4))
+        return report, memory_kb, vector, menu_vector
+
+    def test_partition_logical_partition_and_file_with_and_without_swap(self):
+        cases = [  # what, entry fields, where the payload goes (lba or file), partition number
+            ("primary", ["entry1.partitionNumber=0"], FAT32_START, 0),
+            ("logical", ["entry1.partitionNumber=4"], FAT16_START, 4),
+            ("fat32 file", ["entry1.partitionNumber=0", "entry1.source=1", "entry1.fileName=BOOT.BIN"], None, 0),
+        ]
+        for what, fields, lba, number in cases:
+            memory = {}
+            for swap in (False, True):
+                with self.subTest(what=what, swap=swap), Workdir() as w:
+                    hd0, hd1 = two_disks(w)
+                    ident = f"HD1P{number}"
+                    if lba is None:
+                        put_file_on_fat32(hd1, "BOOT.BIN", probe_payload(ident), w)
+                    else:
+                        write_sectors(hd1, lba, probe_payload(ident))
+                    flags = ON_HD1 | (SWAP if swap else 0)
+                    report, memory_kb, vector, menu_vector = self.boot(w, hd0, hd1, f"entry1.flags={flags}", *fields)
+                    self.assertEqual(report["id"], ident)
+                    self.assertEqual(report["dx"], number << 8 | (0x80 if swap else 0x81))
+                    drive80, drive81 = (HD1_MARK, HD0_MARK) if swap else (HD0_MARK, HD1_MARK)
+                    self.assertEqual((report.get("h0"), report.get("h1")), (drive80, drive81))
+                    memory[swap] = memory_kb
+                    # the hook sits in the kilobyte taken from the top of memory
+                    self.assertEqual(vector, (0, memory_kb * 64) if swap else menu_vector)
+            if len(memory) == 2:   # (both boots reached the payload)
+                self.assertEqual(memory[False] - memory[True], 1, what)
+
+    def test_activate_changes_the_chosen_disks_own_table(self):
+        with Workdir() as w:
+            hd0, hd1 = two_disks(w)
+            write_sectors(hd1, 75776, probe_payload("HD1P1"))
+            compose(hd0, "itemCount=2", "autoBoot=0", "defaultEntry=1", "entry1.partitionNumber=1",
+                    f"entry1.flags={ON_HD1 | ACTIVATE}")
+            hd0_before = read_sectors(hd0, 0)
+            with Machine(w, hd0, extra_disks=[hd1]) as m:
+                m.wait_menu()
+                m.send_key(ENTER)
+                report = m.wait_payload()
+            self.assertEqual(report["dx"], 0x0181)
+            hd1_after = read_sectors(hd1, 0)
+            self.assertEqual([table_entry(hd1_after, slot)[0] for slot in range(4)], [0, 0x80, 0, 0])
+            self.assertEqual(read_sectors(hd0, 0), hd0_before)   # defaultEntry fixed: the boot disk stays
+
+    def test_missing_second_disk_is_a_boot_error_and_the_menu_again(self):
+        for swap in (False, True):
+            with self.subTest(swap=swap), Workdir() as w:
+                hd0, _ = two_disks(w)
+                compose(hd0, "itemCount=2", "autoBoot=0", "defaultEntry=1", "entry1.partitionNumber=0",
+                        f"entry1.flags={ON_HD1 | (SWAP if swap else 0)}")
+                with Machine(w, hd0) as m:
+                    m.wait_menu()
+                    memory_kb = m.memory(BIOS_MEMORY_KB, 2)
+                    vector = m.memory(INT13_VECTOR, 4)
+                    m.send_key(ENTER)
+                    m.wait_text(BOOT_ERROR)
+                    m.send_key("spc")
+                    m.wait_menu()
+                    self.assertFalse(m.payload_reported())
+                    self.assertEqual(m.memory(BIOS_MEMORY_KB, 2), memory_kb)   # nothing kept for a hook
+                    self.assertEqual(m.memory(INT13_VECTOR, 4), vector)
+
+
+if __name__ == "__main__":
+    unittest.main()
