@@ -100,11 +100,11 @@ relocated:                              ; from here on at 0000:0651
         mov al, MAX_ITEM_COUNT
 .clamped:
         mov [HDR_ITEM_COUNT], al
-        mov byte [BOOT_DRIVE], BIOS_DRIVE   ; every read of the start is the boot disk's
 
         mov ah, 0x41                    ; extended disk services?
         mov bx, 0x55AA
         mov dl, BIOS_DRIVE
+        mov [BOOT_DRIVE], dl            ; (every request of the start is the boot disk's)
         int 0x13
         mov al, 0                       ; (keeps the flags)
         jc .extensions_known

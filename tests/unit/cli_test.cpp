@@ -63,7 +63,10 @@ TEST_F(Cli, EveryCommandHasHelpAndRefusesAWrongLine) {
         EXPECT_NE(unknown.output.find("unknown option '--no-such-option'"), std::string::npos) << unknown.output;
         EXPECT_NE(unknown.output.find("usage: tolvin " + command), std::string::npos) << unknown.output;
 
-        EXPECT_EQ(test::RunCli({command, "a", "b", "c"}).exitCode, 2);
+        // partitions takes up to eight disks (hd0..hd7); the others at most two operands
+        std::vector<std::string> tooMany{command, "a", "b", "c"};
+        if (command == "partitions") tooMany.insert(tooMany.end(), {"d", "e", "f", "g", "h", "i"});
+        EXPECT_EQ(test::RunCli(tooMany).exitCode, 2);
     }
     const auto missingValue = test::RunCli({"show", "disk.img", "--sector-size"});
     EXPECT_EQ(missingValue.exitCode, 2);
