@@ -140,7 +140,7 @@ bool CheckOtherDisks(const CommandLine& line, const LoaderImage& image) {
         const auto given = paths.find(disk);
         if (entries.empty()) continue;
         if (given == paths.end()) {
-            PrintLine(EntryListText(entries) + " boot from " + DiskName(disk) + ", which --disk " + DiskName(disk) +
+            PrintLine(EntryListText(entries) + (entries.size() == 1 ? " boots" : " boot") + " from " + DiskName(disk) + ", which --disk " + DiskName(disk) +
                       "=PATH did not name: not checked, taken as given");
             continue;
         }
@@ -155,7 +155,8 @@ bool CheckOtherDisks(const CommandLine& line, const LoaderImage& image) {
             PrintError(FailureText(misfit));
             return false;
         }
-        PrintLine(EntryListText(entries) + " of " + DiskName(disk) + " fit the partitions of " + given->second);
+        PrintLine(EntryListText(entries) + " of " + DiskName(disk) + (entries.size() == 1 ? " fits" : " fit") +
+                  " the partitions of " + given->second);
     }
     return true;
 }
