@@ -44,6 +44,33 @@ std::string DiskPartitionLine(unsigned disk, const std::string& line) {
 
 namespace {
 
+// Takes every report and shows none.
+class QuietReporter final : public Reporter {
+public:
+    void Error(const std::string&) override {}
+    void Warning(const std::string&) override {}
+    void Information(const std::string&) override {}
+    bool Question(const std::string&) override { return false; }
+};
+
+}  // namespace
+
+std::vector<std::string> ListOtherDisksPartitions(const std::vector<std::string>& devicePaths,
+                                                  LabelTextConverter convert) {
+    std::vector<std::string> lines;
+    for (std::size_t k = 0; k < devicePaths.size() && k < kMaxBiosDisk; ++k) {
+        QuietReporter quiet;
+        TargetDisk disk;
+        DiskIo io{disk, quiet};
+        if (!SelectTargetDisk(io, devicePaths[k])) continue;
+        for (const std::string& line : ListPartitions(io, convert))
+            lines.push_back(DiskPartitionLine(static_cast<unsigned>(k + 1), line));
+    }
+    return lines;
+}
+
+namespace {
+
 // Length of the "hdN " that heads another disk's line; 0 when there is none.
 std::size_t DiskPrefixLength(const std::string& text) {
     return text.size() > 3 && text[3] == ' ' && ParseDiskName(std::string_view(text).substr(0, 3)) ? 4 : 0;

@@ -39,6 +39,14 @@ std::string DiskPartitionLine(unsigned disk, const std::string& line);
 // The disk a partition line names at its head; 0 when it names none.
 unsigned PartitionLineDisk(const std::string& text);
 
+// The partition lines of the other disks of the machine, in the order given
+// (the BIOS's, as far as the caller knows it): the first path is hd1, the
+// next hd2, up to hd7, each line with its disk's name in front. A disk that
+// cannot be opened or read keeps its number and adds the lines it gave, or
+// none; its problems are not reported (the lines are an offer, not a need).
+std::vector<std::string> ListOtherDisksPartitions(const std::vector<std::string>& devicePaths,
+                                                  LabelTextConverter convert = &Utf16ToUtf8);
+
 // The partition number at the head of a partition line (after the disk name
 // of another disk's line), or -1 when the text (of which the first 62
 // characters are looked at) holds no digit before its end or a '/'.

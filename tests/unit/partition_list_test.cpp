@@ -193,6 +193,22 @@ TEST(ParsePartitionNumber, HeadOfALine) {
     EXPECT_EQ(ParseDecimal("123"), 123u);
 }
 
+// Other disks are hd1, hd2, ... in the order given; one that cannot be
+// opened keeps its number and adds nothing, and nothing past hd7 is listed.
+TEST(ListOtherDisksPartitions, NumberedInTheOrderGiven) {
+    const std::string fat32 = test::FixturePath("parts-fat32-chs.img");
+    const std::string missing = fat32 + ".missing";
+    const std::vector<std::string> lines =
+        ListOtherDisksPartitions({fat32, missing, fat32, fat32, fat32, fat32, fat32, fat32});
+    Lines expected;
+    for (const char* disk : {"hd1 ", "hd3 ", "hd4 ", "hd5 ", "hd6 ", "hd7 "})
+        for (const char* line : {" 0:(FAT32,  39.1 MB, F32LOW)", " 1:(FAT32,  39.1 MB, F32EDGE)",
+                                 " 2:(FAT32,  39.1 MB, F32HIGH)"})
+            expected.push_back(std::string(disk) + line);
+    EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(ListOtherDisksPartitions({}).empty());
+}
+
 // Another disk's lines carry its name in front; the number after it is the
 // partition's, and a name that is no BIOS disk is no prefix.
 TEST(DiskPartitionLine, NameInFrontOfAnotherDisksLine) {
