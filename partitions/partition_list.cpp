@@ -42,19 +42,6 @@ std::string DiskPartitionLine(unsigned disk, const std::string& line) {
     return disk == 0 ? line : DiskName(disk) + " " + line;
 }
 
-namespace {
-
-// Takes every report and shows none.
-class QuietReporter final : public Reporter {
-public:
-    void Error(const std::string&) override {}
-    void Warning(const std::string&) override {}
-    void Information(const std::string&) override {}
-    bool Question(const std::string&) override { return false; }
-};
-
-}  // namespace
-
 std::vector<std::string> ListOtherDisksPartitions(const std::vector<std::string>& devicePaths,
                                                   LabelTextConverter convert) {
     std::vector<std::string> lines;
