@@ -106,13 +106,21 @@ class SecondDiskTest(unittest.TestCase):
             self.assertEqual([table_entry(hd1_after, slot)[0] for slot in range(4)], [0, 0x80, 0, 0])
             self.assertEqual(read_sectors(hd0, 0), hd0_before)   # defaultEntry fixed: the boot disk stays
 
-    def test_missing_second_disk_is_a_boot_error_and_the_menu_again(self):
-        for swap in (False, True):
-            with self.subTest(swap=swap), Workdir() as w:
-                hd0, _ = two_disks(w)
-                compose(hd0, "itemCount=2", "autoBoot=0", "defaultEntry=1", "entry1.partitionNumber=0",
+    def test_failed_boots_give_the_boot_error_and_the_menu_again(self):
+        # A missing hd1, and a partition hd1 does not have after the swap's
+        # kilobyte was set aside: the memory and the INT 13h vector stay.
+        cases = [  # hd1 attached, partition, swap
+            (False, 0, False),
+            (False, 0, True),
+            (True, 7, True),
+        ]
+        for attached, number, swap in cases:
+            with self.subTest(attached=attached, swap=swap), Workdir() as w:
+                hd0, hd1 = two_disks(w)
+                compose(hd0, "itemCount=2", "autoBoot=0", "defaultEntry=1", f"entry1.partitionNumber={number}",
                         f"entry1.flags={ON_HD1 | (SWAP if swap else 0)}")
-                with Machine(w, hd0) as m:
+                hd1_before = read_sectors(hd1, 0)
+                with Machine(w, hd0, extra_disks=[hd1] if attached else []) as m:
                     m.wait_menu()
                     memory_kb = m.memory(BIOS_MEMORY_KB, 2)
                     vector = m.memory(INT13_VECTOR, 4)
@@ -121,8 +129,9 @@ class SecondDiskTest(unittest.TestCase):
                     m.send_key("spc")
                     m.wait_menu()
                     self.assertFalse(m.payload_reported())
-                    self.assertEqual(m.memory(BIOS_MEMORY_KB, 2), memory_kb)   # nothing kept for a hook
+                    self.assertEqual(m.memory(BIOS_MEMORY_KB, 2), memory_kb)
                     self.assertEqual(m.memory(INT13_VECTOR, 4), vector)
+                self.assertEqual(read_sectors(hd1, 0), hd1_before)
 
 
 if __name__ == "__main__":
