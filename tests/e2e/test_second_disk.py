@@ -13,9 +13,9 @@ import unittest
 from bootlib import (BOOT_ERROR, SECTOR, Machine, Workdir, compose, payload_bytes, read_sectors, table_entry,
                      write_sectors)
 
-FAT32_START, FAT16_START = 2048, 94208
+FAT32_START, EXTENDED_START, FAT16_START = 2048, 92160, 94208
 HD0_MARK, HD1_MARK = 0xA0A0, 0xB1B1
-ON_HD1, SWAP, ACTIVATE = 1 << 2, 0x20, 0x01
+ON_HD1, SWAP, ACTIVATE, HIDE = 1 << 2, 0x20, 0x01, 0x02
 INT13_VECTOR, BIOS_MEMORY_KB = 0x13 * 4, 0x413
 ENTER = "ret"
 
@@ -90,13 +90,14 @@ class SecondDiskTest(unittest.TestCase):
             if len(memory) == 2:   # (both boots reached the payload)
                 self.assertEqual(memory[False] - memory[True], 1, what)
 
-    def test_activate_changes_the_chosen_disks_own_table(self):
+    def test_activate_and_hide_change_the_chosen_disks_own_tables(self):
         with Workdir() as w:
             hd0, hd1 = two_disks(w)
             write_sectors(hd1, 75776, probe_payload("HD1P1"))
             compose(hd0, "itemCount=2", "autoBoot=0", "defaultEntry=1", "entry1.partitionNumber=1",
-                    f"entry1.flags={ON_HD1 | ACTIVATE}")
+                    f"entry1.flags={ON_HD1 | ACTIVATE | HIDE}", "entry1.hideMask=0x10")
             hd0_before = read_sectors(hd0, 0)
+            hd0_ebr_before = read_sectors(hd0, EXTENDED_START)
             with Machine(w, hd0, extra_disks=[hd1]) as m:
                 m.wait_menu()
                 m.send_key(ENTER)
@@ -104,7 +105,11 @@ class SecondDiskTest(unittest.TestCase):
             self.assertEqual(report["dx"], 0x0181)
             hd1_after = read_sectors(hd1, 0)
             self.assertEqual([table_entry(hd1_after, slot)[0] for slot in range(4)], [0, 0x80, 0, 0])
-            self.assertEqual(read_sectors(hd0, 0), hd0_before)   # defaultEntry fixed: the boot disk stays
+            # partition 4, the small FAT16 (its probed type 0x04) hidden
+            self.assertEqual(table_entry(read_sectors(hd1, EXTENDED_START), 0)[1], 0x14)
+            # defaultEntry fixed: the boot disk stays as it was, its logical partition too
+            self.assertEqual(read_sectors(hd0, 0), hd0_before)
+            self.assertEqual(read_sectors(hd0, EXTENDED_START), hd0_ebr_before)
 
     def test_failed_boots_give_the_boot_error_and_the_menu_again(self):
         # A missing hd1, and a partition hd1 does not have after the swap's
