@@ -22,6 +22,8 @@
         cpu 386
         org 0
 
+%include "hex_digit.inc"
+
 OPTIONS         equ 0x1FC
 COUNT           equ 0x1FD
 OPT_NO_EXT      equ 1
@@ -269,12 +271,7 @@ hex_word:
 .digit:
         rol ax, 4
         push ax
-        and al, 0x0F
-        add al, '0'
-        cmp al, '9'
-        jbe .put
-        add al, 7
-.put:
+        HEX_DIGIT
         out DEBUG_PORT, al
         pop ax
         loop .digit

@@ -27,6 +27,8 @@
         cpu 386
         org 0
 
+%include "hex_digit.inc"
+
 CODE_OFFSET     equ 0x100
 ID_OFFSET       equ 0x1B0
 ID_CHARS        equ 8
@@ -157,12 +159,7 @@ put_hex_word:
 .digit:
         rol dx, 4
         mov al, dl
-        and al, 0x0F
-        add al, '0'
-        cmp al, '9'
-        jbe .put
-        add al, 7
-.put:
+        HEX_DIGIT
         out DEBUG_PORT, al
         dec ch
         jnz .digit
