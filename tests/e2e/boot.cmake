@@ -23,9 +23,8 @@ foreach(payload payload chain_shim payload_drives)
   set(src ${PROJECT_SOURCE_DIR}/tests/e2e/payloads/${source_name}.asm)
   set(bin ${TOLVIN_E2E_PAYLOAD_DIR}/${payload}.bin)
   add_custom_command(OUTPUT ${bin}
-    COMMAND ${NASM_EXECUTABLE} -f bin -Werror -w+all -I${PROJECT_SOURCE_DIR}/tests/e2e/payloads/ ${defines}
-            -o ${bin} ${src}
-    DEPENDS ${src} ${PROJECT_SOURCE_DIR}/tests/e2e/payloads/hex_digit.inc
+    COMMAND ${NASM_EXECUTABLE} -f bin -Werror -w+all ${defines} -o ${bin} ${src}
+    DEPENDS ${src}
     COMMENT "Assembling test payload ${payload}.asm"
     VERBATIM)
   list(APPEND e2e_payload_bins ${bin})

@@ -66,10 +66,13 @@ class BochsHandOverTest(unittest.TestCase):
                 compose(hd0, *at_once("entry1.partitionNumber=4", f"entry1.flags={flags}"))
                 with BochsMachine(w, hd0, second_disk=hd1) as m:
                     report = m.wait_payload()
+                    m.stop()
+                    read = test_second_disk.drive_marks(m.memory(test_second_disk.PROBE_RESULTS,
+                                                                 test_second_disk.PROBE_BYTES))
                 marks = (test_second_disk.HD0_MARK, test_second_disk.HD1_MARK)
                 self.assertEqual(report["id"], "HD1P4")
                 self.assertEqual(report["dx"], 4 << 8 | (0x80 if swap else 0x81))
-                self.assertEqual((report.get("h0"), report.get("h1")), marks[::-1] if swap else marks)
+                self.assertEqual(read, marks[::-1] if swap else marks)
 
     def test_written_row_and_hidden_partition(self):
         # "The row of the last boot" and a hide flag: sector 0 and the logical

@@ -2,7 +2,7 @@
 
 Both disks are copies of boot-parts.img with their own disk signatures. The
 booted code is the payload variant that also reads sector 0 of drives 0x80 and
-0x81 and reports the low word of each one's disk signature (h0, h1): with the
+0x81 and leaves the low word of each one's disk signature in memory: with the
 swap, drive 0x80 must read hd1's sector 0 and drive 0x81 the loader's disk.
 """
 
@@ -17,6 +17,7 @@ FAT32_START, EXTENDED_START, FAT16_START = 2048, 92160, 94208
 HD0_MARK, HD1_MARK = 0xA0A0, 0xB1B1
 ON_HD1, SWAP, ACTIVATE, HIDE = 1 << 2, 0x20, 0x01, 0x02
 INT13_VECTOR, BIOS_MEMORY_KB = 0x13 * 4, 0x413
+PROBE_RESULTS, PROBE_BYTES = 0x0700, 8
 ENTER = "ret"
 
 
@@ -30,6 +31,13 @@ def probe_payload(ident):
     sector = payload_bytes("payload_drives.bin")
     sector[0x1B0:0x1B8] = ident.encode().ljust(8, b"_")[:8]
     return bytes(sector)
+
+
+def drive_marks(results):
+    """(drive 0x80's mark, drive 0x81's mark) from the probe's results; None
+    for a drive whose sector 0 could not be read."""
+    sig0, status0, sig1, status1 = struct.unpack("<HHHH", results)
+    return (sig0 if status0 == 0 else None, sig1 if status1 == 0 else None)
 
 
 def two_disks(w):
@@ -50,17 +58,19 @@ def put_file_on_fat32(disk, name, data, work):
 class SecondDiskTest(unittest.TestCase):
     def boot(self, w, hd0, hd1, *entry):
         """Boots entry 1 of a two-row menu on hd0; returns the payload's report,
-        the BIOS memory size and the INT 13h vector as the booted code found them,
-        and that vector while the menu ran."""
+        what drives 0x80 and 0x81 read as sector 0, the BIOS memory size and the
+        INT 13h vector as the booted code found them, and that vector while the
+        menu ran."""
         compose(hd0, "itemCount=2", "autoBoot=0", "defaultEntry=1", *entry)
         with Machine(w, hd0, extra_disks=[hd1]) as m:
             m.wait_menu()
             menu_vector = struct.unpack("<HH", m.memory(INT13_VECTOR, 4))
             m.send_key(ENTER)
             report = m.wait_payload()
+            marks = drive_marks(m.memory(PROBE_RESULTS, PROBE_BYTES))
             memory_kb = struct.unpack("<H", m.memory(BIOS_MEMORY_KB, 2))[0]
             vector = struct.unpack("<HH", m.memory(INT13_VECTOR, 4))
-        return report, memory_kb, vector, menu_vector
+        return report, marks, memory_kb, vector, menu_vector
 
     def test_partition_logical_partition_and_file_with_and_without_swap(self):
         cases = [  # what, entry fields, where the payload goes (lba or file), partition number
@@ -79,11 +89,11 @@ class SecondDiskTest(unittest.TestCase):
                     else:
                         write_sectors(hd1, lba, probe_payload(ident))
                     flags = ON_HD1 | (SWAP if swap else 0)
-                    report, memory_kb, vector, menu_vector = self.boot(w, hd0, hd1, f"entry1.flags={flags}", *fields)
+                    report, marks, memory_kb, vector, menu_vector = self.boot(w, hd0, hd1, f"entry1.flags={flags}", *fields)
                     self.assertEqual(report["id"], ident)
                     self.assertEqual(report["dx"], number << 8 | (0x80 if swap else 0x81))
                     drive80, drive81 = (HD1_MARK, HD0_MARK) if swap else (HD0_MARK, HD1_MARK)
-                    self.assertEqual((report.get("h0"), report.get("h1")), (drive80, drive81))
+                    self.assertEqual(marks, (drive80, drive81))
                     memory[swap] = memory_kb
                     # the hook sits in the kilobyte taken from the top of memory
                     self.assertEqual(vector, (0, memory_kb * 64) if swap else menu_vector)

@@ -22,8 +22,6 @@
         cpu 386
         org 0
 
-%include "hex_digit.inc"
-
 OPTIONS         equ 0x1FC
 COUNT           equ 0x1FD
 OPT_NO_EXT      equ 1
@@ -271,7 +269,12 @@ hex_word:
 .digit:
         rol ax, 4
         push ax
-        HEX_DIGIT
+        and al, 0x0F
+        add al, '0'
+        cmp al, '9'
+        jbe .put
+        add al, 7
+.put:
         out DEBUG_PORT, al
         pop ax
         loop .digit

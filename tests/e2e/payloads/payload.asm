@@ -8,16 +8,16 @@
 ; then halts with interrupts off, so that the test can read memory through
 ; QMP. The code runs at any address: it finds itself with a call.
 ;
-; Assembled with DRIVE_PROBE defined, it also reads sector 0 of drives 0x80
-; and 0x81 and adds the low word of each one's disk signature (image offset
-; 0x1B8) to the line: " h0=XXXX h1=XXXX" (a failed read shows "----"). That
-; variant is a whole sector: its probe lives where the BPB would be.
+; Assembled with DRIVE_PROBE defined, it first (registers kept) reads sector 0
+; of drives 0x80 and 0x81 and leaves at 0000:0700, for each drive, the low
+; word of its disk signature (offset 0x1B8) and a word that is 0 when the
+; read succeeded. That variant is a whole sector: its probe lives where the
+; BPB would be, from 0x05A on.
 ;
 ; Layout (so that it can be put into a partition boot sector while the boot
 ; sector's parameter block at 0x03..0x5A stays as it is):
 ;   0x000  E9: near jump to the code at 0x100
-;   0x003  untouched (the BPB of a boot sector, or zeros; the drive probe
-;          from 0x05A)
+;   0x003  untouched (the BPB of a boot sector, or zeros)
 ;   0x100  the code
 ;   0x1B0  8 characters: the payload's id, set by the test
 ;   0x1BE  untouched (a partition table, or zeros)
@@ -26,8 +26,6 @@
         bits 16
         cpu 386
         org 0
-
-%include "hex_digit.inc"
 
 CODE_OFFSET     equ 0x100
 ID_OFFSET       equ 0x1B0
@@ -38,52 +36,49 @@ REGISTERS       equ 14
         jmp near main
 %ifdef DRIVE_PROBE
 BPB_END         equ 0x5A                ; what a loader may patch (hidden sectors at 0x1C) ends here
+PROBE_RESULTS   equ 0x0700              ; signature word, status word; per drive
 PROBE_SEGMENT   equ 0x5000              ; the sectors read go to 5000:0000
 DISK_SIGNATURE  equ 0x1B8
 FIRST_DRIVE     equ 0x80
 PROBED_DRIVES   equ 2
-
         times BPB_END - ($ - $$) db 0
-; probe_drives: prints " hN=XXXX" for drives 0x80 + N, N = 0, 1.
-; In: BX = where the payload starts.  Clobbers: AX, CX, DX, SI, DI, ES.
+
+; probe_drives: reads sector 0 of each probed drive (cylinder 0, head 0,
+; sector 1) and leaves its signature word and the read's status there.
+; Clobbers: nothing.
 probe_drives:
+        pusha
+        push es
         sti                             ; (the disk services may wait for interrupts)
         mov dl, FIRST_DRIVE
+        mov di, PROBE_RESULTS
 .drive:
-        mov al, ' '
-        out DEBUG_PORT, al
-        mov al, 'h'
-        out DEBUG_PORT, al
-        mov al, dl
-        sub al, FIRST_DRIVE - '0'
-        out DEBUG_PORT, al
-        mov al, '='
-        out DEBUG_PORT, al
         push dx
-        push bx
+        push di
         mov ax, PROBE_SEGMENT
         mov es, ax
         xor bx, bx
-        mov ax, 0x0201                  ; read one sector: cylinder 0, head 0, sector 1
+        mov word [es:DISK_SIGNATURE], 0
+        mov ax, 0x0201
         mov cx, 0x0001
         mov dh, 0
         int 0x13
-        pop bx
-        jc .failed
-        mov dx, [es:DISK_SIGNATURE]
-        call put_hex_word
-        jmp .next
-.failed:
-        mov al, '-'
-        mov cx, 4
-.dash:
-        out DEBUG_PORT, al
-        loop .dash
-.next:
+        sbb cx, cx                      ; CX = 0 after a good read, else FFFF
+        mov ax, PROBE_SEGMENT
+        mov es, ax
+        mov ax, [es:DISK_SIGNATURE]
+        pop di
         pop dx
+        push word 0
+        pop es
+        stosw                           ; the signature word ...
+        xchg ax, cx
+        stosw                           ; ... and the status
         inc dl
         cmp dl, FIRST_DRIVE + PROBED_DRIVES
         jb .drive
+        pop es
+        popa
         ret
 %endif
         times CODE_OFFSET - ($ - $$) db 0
@@ -112,6 +107,9 @@ main:
         push cs
         pop ds
         cld
+%ifdef DRIVE_PROBE
+        call probe_drives
+%endif
 
         lea si, [bx + text_head]
 .head:
@@ -140,30 +138,27 @@ main:
         mov al, '='
         out DEBUG_PORT, al
         mov dx, [ss:bp]
-        call put_hex_word
+        mov ch, 4
+.digit:
+        rol dx, 4
+        mov al, dl
+        and al, 0x0F
+        add al, '0'
+        cmp al, '9'
+        jbe .put
+        add al, 7
+.put:
+        out DEBUG_PORT, al
+        dec ch
+        jnz .digit
         add bp, 2
         loop .register
-%ifdef DRIVE_PROBE
-        call probe_drives
-%endif
         mov al, 10
         out DEBUG_PORT, al
 .halt:
         cli
         hlt
         jmp .halt
-
-; put_hex_word: prints DX as four hexadecimal digits.  Clobbers: AL, CH, DX.
-put_hex_word:
-        mov ch, 4
-.digit:
-        rol dx, 4
-        mov al, dl
-        HEX_DIGIT
-        out DEBUG_PORT, al
-        dec ch
-        jnz .digit
-        ret
 
 text_head:      db "PAYLOAD id=", 0
 names:          db "csipaxbxcxdxsidibpspdsesssfl"
