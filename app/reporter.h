@@ -17,4 +17,14 @@ public:
     virtual bool Question(const std::string& text) = 0;
 };
 
+// Tells nobody and answers no: for work whose failures are not the user's
+// business (an offer that is simply left out when it cannot be made).
+class QuietReporter final : public Reporter {
+public:
+    void Error(const std::string&) override {}
+    void Warning(const std::string&) override {}
+    void Information(const std::string&) override {}
+    bool Question(const std::string&) override { return false; }
+};
+
 }  // namespace tolvin

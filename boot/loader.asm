@@ -94,6 +94,7 @@ relocated:                              ; from here on at 0000:0651
         mov ah, 0x41                    ; extended disk services?
         mov bx, 0x55AA
         mov dl, BIOS_DRIVE
+        mov [BOOT_DRIVE], dl            ; (every request of the start is the boot disk's)
         int 0x13
         mov al, 0                       ; (keeps the flags)
         jc .extensions_known
@@ -183,8 +184,8 @@ stage_error:
         jmp stage_error
 
 ; --- BootReadSectors / BootWriteSectors ---------------------------------------------
-; Reads (writes) the packet's count of sectors at the packet's LBA on drive
-; 0x80 from (to) the packet's buffer, in one attempt. With the extended
+; Reads (writes) the packet's count of sectors at the packet's LBA on the
+; drive in bootDrive from (to) the packet's buffer, in one attempt. With the extended
 ; services the whole 64-bit LBA is used (INT 13h 42h / 43h). Without them the
 ; low 32 bits are turned into CHS with the geometry found at start (INT 13h
 ; 02h / 03h); a request beyond cylinder 1023, with a nonzero upper LBA half,
@@ -198,7 +199,7 @@ BootWriteSectors:
 BootReadSectors:
         mov ah, 0x02
 disk_request:
-        mov dl, BIOS_DRIVE
+        mov dl, [BOOT_DRIVE]
         cmp byte [HAS_EXTENSIONS], 0
         je .chs
         add ah, 0x40                    ; 42h read, 43h write
@@ -230,7 +231,7 @@ disk_request:
         or cl, ah
         mov ax, bp
         mov al, [PKT_COUNT]
-        mov dl, BIOS_DRIVE
+        mov dl, [BOOT_DRIVE]
         les bx, [PKT_OFFSET]            ; ES:BX = the packet's buffer
         int 0x13
         push ds                         ; ES back to 0, flags kept
@@ -287,6 +288,7 @@ bootErrorText:  db 13, 10, "Boot error, press any key.", 0
 ; =============================================================================
 %include "main.inc"
 %include "disk.inc"
+%include "drives.inc"
 %include "print.inc"
 %include "menu.inc"
 %include "actions.inc"

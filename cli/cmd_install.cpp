@@ -1,9 +1,12 @@
 // tolvin install DISK: writes the boot manager with a configuration (from a
 // JSON file, a saved image or the defaults of a first install) through the
 // safe install, after saving the sectors it overwrites. --dry-run shows the
-// writes and writes nothing.
+// writes and writes nothing. Entries that boot from another disk are checked
+// against the partitions of that disk when --disk names it.
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,10 +17,12 @@
 #include "cli/terminal_text.h"
 #include "config/aux_run_contents.h"
 #include "config/disk_backup.h"
+#include "config/entry_disks.h"
 #include "config/entry_partitions.h"
 #include "config/image_install.h"
 #include "disk/file_bytes.h"
 #include "partitions/fs_sector_size.h"
+#include "partitions/partition_list.h"
 #include "partitions/partition_walk.h"
 
 namespace tolvin::cli {
@@ -142,6 +147,62 @@ bool BackupNameUsable(const std::string& backupPath, const std::string& diskPath
     return true;
 }
 
+// "hdN=PATH" of --disk: the disk number 1..7 and the path; nothing when it is not that.
+std::optional<std::pair<unsigned, std::string>> ParseDiskOption(const std::string& value) {
+    const std::size_t equals = value.find('=');
+    if (equals == std::string::npos || equals + 1 == value.size()) return std::nullopt;
+    const auto disk = ParseDiskName(std::string_view(value).substr(0, equals));
+    if (!disk || *disk == 0) return std::nullopt;
+    return std::pair{*disk, value.substr(equals + 1)};
+}
+
+bool AcceptsDiskOption(const std::string& value) { return ParseDiskOption(value).has_value(); }
+
+std::string EntryListText(const std::vector<unsigned>& entries) {
+    std::string text = entries.size() == 1 ? "entry " : "entries ";
+    for (std::size_t k = 0; k < entries.size(); ++k) text += (k ? ", " : "") + std::to_string(entries[k]);
+    return text;
+}
+
+// Checks the entries of every other disk against the disk --disk gives for it
+// and says which entries were taken as given. False (said why) when an entry
+// does not fit its disk or the disk cannot be read.
+bool CheckOtherDisks(const CommandLine& line, const LoaderImage& image) {
+    std::map<unsigned, std::string> paths;
+    for (const std::string& value : line.Values("--disk")) {
+        const auto [disk, path] = *ParseDiskOption(value);
+        if (paths.count(disk)) {
+            PrintError("--disk names " + DiskName(disk) + " twice");
+            return false;
+        }
+        paths[disk] = path;
+    }
+    for (unsigned disk = 1; disk <= kMaxBiosDisk; ++disk) {
+        const std::vector<unsigned> entries = EntriesOfDisk(image, disk);
+        const auto given = paths.find(disk);
+        if (entries.empty()) continue;
+        if (given == paths.end()) {
+            PrintLine(EntryListText(entries) + (entries.size() == 1 ? " boots" : " boot") + " from " + DiskName(disk) + ", which --disk " + DiskName(disk) +
+                      "=PATH did not name: not checked, taken as given");
+            continue;
+        }
+        DiskSession other;
+        if (OpenDiskSessionAt(line, other, given->second) != kExitOk) return false;
+        const PartitionWalkResult walk = WalkPartitions(other.io);
+        if (other.reporter.errors()) {
+            PrintError(DiskName(disk) + " (" + given->second + ") could not be read whole, so nothing was written");
+            return false;
+        }
+        if (const Failure misfit = CheckDiskEntries(image, disk, walk); misfit.failed()) {
+            PrintError(FailureText(misfit));
+            return false;
+        }
+        PrintLine(EntryListText(entries) + " of " + DiskName(disk) + (entries.size() == 1 ? " fits" : " fit") +
+                  " the partitions of " + given->second);
+    }
+    return true;
+}
+
 // Warns of what the install would overwrite besides zeros and the loader
 // sector 0 starts now; false (said why) when that must not happen: without
 // a backup, unless --force.
@@ -192,6 +253,7 @@ int RunInstall(const CommandLine& line) {
         PrintError(FailureText(missing) + ". Nothing was written.");
         return kExitFailure;
     }
+    if (!CheckOtherDisks(line, config->image)) return kExitFailure;
 
     // What the disk holds now decides where the image may go.
     std::vector<std::uint8_t> sector0(std::max<std::size_t>(session.disk.bytesPerSector, kImageSectorBytes));
@@ -240,6 +302,10 @@ const CommandRegistration kInstall{
       {"--force", nullptr,
        "with --no-backup: overwrite sectors that hold anything but zeros or this loader (another boot "
        "loader, data)"},
+      {"--disk", "hdN=PATH",
+       "the disk the BIOS numbers hdN (1..7): entries that boot from it are checked against its partitions "
+       "(may be given for several disks)",
+       nullptr, &AcceptsDiskOption, "hd1=PATH .. hd7=PATH"},
       kYesOption, kSectorSizeOption},
      "install the boot manager: with the menu of --config or --from, else the defaults of a first install",
      &RunInstall}};

@@ -1,6 +1,7 @@
-// tolvin partitions DISK: the partition list as the configuration dialog
-// shows it, one line per partition; on stderr, why the walk ended early or
-// that the table holds no partition.
+// tolvin partitions DISK [DISK...]: the partition list as the configuration
+// dialog shows it, one line per partition; the disks after the first are
+// hd1, hd2, ... in the order given, and their lines carry that name in front.
+// On stderr, why a walk ended early or that a table holds no partition.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -37,24 +38,36 @@ std::string WalkEndText(const PartitionWalkResult& walk) {
 
 bool IsFat(FsKind kind) { return kind == kFsFat12 || kind == kFsFat16 || kind == kFsFat32; }
 
-int RunPartitions(const CommandLine& line) {
-    std::unique_ptr<Codepage> codepage;
-    if (!OpenCodepageOption(line, codepage)) return kExitUsage;
+// Lists the partitions of the disk `disk` (0 for the first). False when the
+// disk could not be opened or read.
+bool ListDisk(const CommandLine& line, unsigned disk, const Codepage* codepage) {
     DiskSession session;
-    if (const int stop = OpenDiskSession(line, session); stop != kExitOk) return stop;
+    if (OpenDiskSession(line, session, disk) != kExitOk) return false;
     PartitionWalkResult walk = WalkPartitions(session.io);
     for (auto& record : walk.records) {
         // A FAT label that is no text of the code page keeps its bytes (shown escaped).
-        if (IsFat(record.kind)) record.label = ConvertedText(codepage.get(), record.label);
-        PrintLine(PartitionLine(record, session.disk.bytesPerSector));
+        if (IsFat(record.kind)) record.label = ConvertedText(codepage, record.label);
+        PrintLine(DiskPartitionLine(disk, PartitionLine(record, session.disk.bytesPerSector)));
     }
     std::fflush(stdout);
-    if (const std::string why = WalkEndText(walk); !why.empty()) PrintError(why);
-    return session.reporter.errors() ? kExitFailure : kExitOk;
+    if (const std::string why = WalkEndText(walk); !why.empty())
+        PrintError(line.operands.size() > 1 ? DiskName(disk) + " (" + line.operands[disk] + "): " + why : why);
+    return session.reporter.errors() == 0;
 }
 
-const CommandRegistration kPartitions{{"partitions", "DISK", 1, 1, {kSectorSizeOption, kCodepageOption},
-                                       "list the partitions: number, file system, size and label", &RunPartitions}};
+int RunPartitions(const CommandLine& line) {
+    std::unique_ptr<Codepage> codepage;
+    if (!OpenCodepageOption(line, codepage)) return kExitUsage;
+    bool allRead = true;
+    for (unsigned disk = 0; disk < line.operands.size(); ++disk) allRead = ListDisk(line, disk, codepage.get()) && allRead;
+    return allRead ? kExitOk : kExitFailure;
+}
+
+const CommandRegistration kPartitions{{"partitions", "DISK [DISK...]", 1, kMaxBiosDisk + 1,
+                                       {kSectorSizeOption, kCodepageOption},
+                                       "list the partitions: number, file system, size and label; the disks after "
+                                       "the first as hd1, hd2, ... (the BIOS order)",
+                                       &RunPartitions}};
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "cli/image_source.h"
 #include "cli/terminal_text.h"
 #include "config/names.h"
+#include "partitions/partition_list.h"
 #include "graphics/preview_canvas.h"
 #include "hotkeys/key_table.h"
 
@@ -93,6 +94,9 @@ void PrintEntry(const LoaderImage& image, unsigned i, const Codepage* codepage) 
             break;
         default: what = "source " + std::to_string(e.source) + " (unknown)"; break;
     }
+    if (EntryDisk(e) != 0)
+        what += "; on disk " + DiskName(EntryDisk(e)) +
+                (EntrySwaps(e) ? ", swapped with hd0 (the booted system sees it as drive 0x80)" : "");
     if ((e.flags & kFlagActivate) && e.partitionNumber < 4) what += "; makes partition " + std::to_string(e.partitionNumber) + " active";
     PrintLine("     " + what);
     if (e.flags & kFlagHide) {

@@ -44,6 +44,8 @@ public:
     bool Has(std::string_view option) const;
     // The value of a value option, or nothing when it was not given.
     std::optional<std::string> Value(std::string_view option) const;
+    // Every value of an option that may be given more than once, in order.
+    std::vector<std::string> Values(std::string_view option) const;
     // --sector-size as a number; 0 when not given (image files: 512).
     std::uint32_t SectorSize() const;
 

@@ -71,6 +71,13 @@ std::optional<std::string> CommandLine::Value(std::string_view option) const {
     return std::nullopt;
 }
 
+std::vector<std::string> CommandLine::Values(std::string_view option) const {
+    std::vector<std::string> values;
+    for (const auto& [name, value] : given_)
+        if (name == option) values.push_back(value);
+    return values;
+}
+
 std::uint32_t CommandLine::SectorSize() const {
     const auto value = Value(kSectorSizeOption.name);
     return value ? static_cast<std::uint32_t>(std::stoul(*value)) : 0;

@@ -49,11 +49,16 @@ bool TerminalReporter::Question(const std::string& text) {
 
 int OpenDiskSession(const CommandLine& line, DiskSession& session, std::size_t diskOperand,
                     std::uint32_t imageSectorSize) {
+    return OpenDiskSessionAt(line, session, line.operands.at(diskOperand), imageSectorSize);
+}
+
+int OpenDiskSessionAt(const CommandLine& line, DiskSession& session, const std::string& path,
+                      std::uint32_t imageSectorSize) {
     session.reporter = TerminalReporter(line.Has(kYesOption.name));
     // The system's text follows the message after a blank: "Error read sector 2048: <why>".
     session.io.systemTextSeparator = " ";
     const std::uint32_t sectorSize = line.Has(kSectorSizeOption.name) ? line.SectorSize() : imageSectorSize;
-    if (!SelectTargetDisk(session.io, line.operands.at(diskOperand), sectorSize)) return kExitFailure;
+    if (!SelectTargetDisk(session.io, path, sectorSize)) return kExitFailure;
     return kExitOk;
 }
 

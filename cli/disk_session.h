@@ -54,6 +54,9 @@ struct DiskSession {
 // size of an image file when --sector-size is not given (0 = 512).
 int OpenDiskSession(const CommandLine& line, DiskSession& session, std::size_t diskOperand = 0,
                     std::uint32_t imageSectorSize = 0);
+// The same for a disk named by path (another disk than the command's own).
+int OpenDiskSessionAt(const CommandLine& line, DiskSession& session, const std::string& path,
+                      std::uint32_t imageSectorSize = 0);
 
 // Whether path names a block device (a whole disk of the machine) rather
 // than an image file: writing to one asks first unless --yes.

@@ -196,7 +196,8 @@ EntryControls ShowEntryControls(const ConfigSession& session, const std::vector<
         c.fileName = std::string(e.fileName.data(), std::find(e.fileName.begin(), e.fileName.end(), '\0'));
     c.sectorCount = e.sectorCount;
     for (const std::string& line : partitionLines) {
-        if (static_cast<std::uint8_t>(ParsePartitionNumber(line)) == e.partitionNumber) {
+        if (static_cast<std::uint8_t>(ParsePartitionNumber(line)) == e.partitionNumber &&
+            PartitionLineDisk(line) == EntryDisk(e)) {
             c.partitionLine = line;
             break;
         }
@@ -204,6 +205,7 @@ EntryControls ShowEntryControls(const ConfigSession& session, const std::vector<
     c.bootTypeIndex = c.source == kSourcePbr ? 0 : e.bootType;
     c.activate = (e.flags & kFlagActivate) != 0;
     c.hide = (e.flags & kFlagHide) != 0;
+    c.swap = EntrySwaps(e);
     return c;
 }
 
@@ -229,6 +231,7 @@ void StoreEntry(ConfigSession& session, const EntryControls& controls) {
     entry.partitionNumber = static_cast<std::uint8_t>(ParsePartitionNumber(controls.partitionLine));
     entry.bootType = static_cast<std::uint8_t>(controls.bootTypeIndex);
     entry.flags = static_cast<std::uint8_t>((controls.activate ? kFlagActivate : 0) | (controls.hide ? kFlagHide : 0));
+    SetEntryDisk(entry, PartitionLineDisk(controls.partitionLine), controls.swap);
     entry.hotkey = stored.hotkey.get();
     entry.hideMask = stored.hideMask.get();
     stored = entry;

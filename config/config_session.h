@@ -80,10 +80,11 @@ struct EntryControls {
     std::string fileName;               // as typed
     std::string lbaText;                // as typed
     unsigned sectorCount = 0;           // the unsigned number in the count field
-    std::string partitionLine;          // the selected line of the partition list
+    std::string partitionLine;          // the selected line of the partition list ("hd1 ..." another disk's)
     int bootTypeIndex = 0;              // selected index of the boot type list
     bool activate = false;
     bool hide = false;
+    bool swap = false;                  // the line's disk appears as drive 0x80 (another disk only)
 };
 
 // The values of the settings controls.

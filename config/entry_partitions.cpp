@@ -10,6 +10,7 @@ Failure CheckEntryPartitions(const LoaderImage& image, const std::vector<std::in
     for (unsigned i = 1; i < rows; ++i) {
         const BootEntry& entry = image.entries[i - 1];
         if (entry.source == kSourceLba || entry.partitionNumber == kNoPartition) continue;
+        if (EntryDisk(entry) != 0) continue;   // another disk's entry: checked against that disk (--disk)
         if (std::find(diskPartitions.begin(), diskPartitions.end(), entry.partitionNumber) != diskPartitions.end())
             continue;
         std::string numbers;

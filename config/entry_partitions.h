@@ -12,8 +12,8 @@ namespace tolvin {
 // Refuses (kTextConfigNoSuchPartition, detail "entries[i].partitionNumber",
 // the numbers the disk has as the text after it) the first entry whose
 // partitionNumber is not among the disk's partition numbers. An entry that
-// boots a run of sectors needs no partition, and an entry that names none
-// is left to the loader.
+// boots a run of sectors needs no partition, an entry that names none is
+// left to the loader, and an entry of another disk is not this disk's.
 Failure CheckEntryPartitions(const LoaderImage& image, const std::vector<std::int32_t>& diskPartitions);
 
 }  // namespace tolvin

@@ -38,7 +38,7 @@ constexpr FieldInfo kHeaderFields[] = {
 
 constexpr FieldInfo kEntryFields[] = {
     TOLVIN_ENTRY_FIELD(partitionNumber, 0, 0xFF, Decimal),
-    TOLVIN_ENTRY_FIELD(flags, 0, kFlagActivate | kFlagHide, Hex2),
+    TOLVIN_ENTRY_FIELD(flags, 0, kFlagActivate | kFlagHide | kFlagDiskMask | kFlagSwap, Hex2),
     TOLVIN_ENTRY_FIELD(source, kSourcePbr, kSourceLba, Decimal),
     TOLVIN_ENTRY_FIELD(bootType, kBootPbr, kBootGeneral, Decimal),
     TOLVIN_ENTRY_FIELD(hotkey, 0, 0xFFFF, Hex4),

@@ -15,6 +15,7 @@
 #include "config/field_table.h"
 #include "config/item_text.h"
 #include "hotkeys/key_table.h"
+#include "partitions/partition_list.h"
 
 namespace tolvin {
 
@@ -192,6 +193,8 @@ Json EntryJson(const LoaderImage& image, unsigned i, const Codepage& codepage) {
     const MenuItemRecord& item = image.items[i - 1];
     const auto colours = ColourNames();
     Json out;
+    out["disk"] = DiskName(EntryDisk(e));
+    out["swap"] = EntrySwaps(e);
     out["partitionNumber"] = e.partitionNumber == kNoPartition ? Json(nullptr) : Json(e.partitionNumber);
     out["activate"] = (e.flags & kFlagActivate) != 0;
     out["source"] = e.source < std::size(kSourceNames) ? Json(kSourceNames[e.source]) : Json(e.source);
@@ -389,7 +392,7 @@ std::string ItemTextBytes(const Json& object, const std::string& path, unsigned 
 void ReadEntry(const Json& object, unsigned i, LoaderImage& image, MenuLookPlan& plan, const Codepage& codepage) {
     const std::string path = "entries[" + std::to_string(i - 1) + "]";
     CheckKeys(object, path,
-              {"partitionNumber", "activate", "source", "bootType", "hotkey", "fileName", "fileNameBytes", "lba",
+              {"disk", "swap", "partitionNumber", "activate", "source", "bootType", "hotkey", "fileName", "fileNameBytes", "lba",
                "sectorCount", "hide", "hiddenPartitions", "text", "textBytes", "colour", "cells", "cellColours",
                "picture"});
     const auto field = [&](const char* name) -> const FieldInfo& { return *FindField(EntryFields(), name); };
@@ -407,6 +410,17 @@ void ReadEntry(const Json& object, unsigned i, LoaderImage& image, MenuLookPlan&
     const bool activate = has("activate") ? Boolean(object["activate"], Path(path, "activate")) : primary;
     const bool hide = has("hide") && Boolean(object["hide"], Path(path, "hide"));
     e.flags = static_cast<std::uint8_t>((activate ? kFlagActivate : 0) | (hide ? kFlagHide : 0));
+    static_assert(kMaxEntryDisk == kMaxBiosDisk);
+    unsigned disk = 0;
+    if (has("disk")) {
+        const std::string allowed = "\"hd0\" (the disk the loader starts from) to \"hd" + std::to_string(kMaxEntryDisk) + "\"";
+        const auto parsed = ParseDiskName(String(object["disk"], Path(path, "disk"), allowed));
+        if (!parsed) Fail(kTextConfigBadValue, Path(path, "disk"), allowed);
+        disk = *parsed;
+    }
+    const bool swap = has("swap") && Boolean(object["swap"], Path(path, "swap"));
+    if (swap && disk == 0) Fail(kTextConfigBadValue, Path(path, "swap"), "false unless disk is \"hd1\" to \"hd7\"");
+    SetEntryDisk(e, disk, swap);
     if (has("source")) e.source = static_cast<std::uint8_t>(NameIndex(object["source"], Path(path, "source"), kSourceNames));
     if (has("bootType"))
         e.bootType = static_cast<std::uint8_t>(NameIndex(object["bootType"], Path(path, "bootType"), BootTypeNames()));

@@ -18,6 +18,14 @@ bool UsableSectorSize(std::uint32_t bytesPerSector) {
 
 }  // namespace
 
+void SetEntryDisk(BootEntry& e, unsigned disk, bool swap) {
+    disk &= kMaxEntryDisk;
+    std::uint8_t flags = e.flags & static_cast<std::uint8_t>(~(kFlagDiskMask | kFlagSwap));
+    flags |= static_cast<std::uint8_t>(disk << kFlagDiskShift);
+    if (swap && disk != 0) flags |= kFlagSwap;
+    e.flags = flags;
+}
+
 unsigned ClampItemCount(unsigned itemCount) {
     if (itemCount < kMinItemCount) return kMinItemCount;
     if (itemCount > kMaxItemCount) return kMaxItemCount;

@@ -110,7 +110,13 @@ static_assert(offsetof(LoaderBootSector, mbrTail) + offsetof(MbrTail, partitions
 enum BootSource : std::uint8_t { kSourcePbr = 0, kSourceFile = 1, kSourceLba = 2 };
 enum BootType : std::uint8_t { kBootPbr = 0, kBootMbr = 1, kBootGrldr = 2, kBootNtldr = 3, kBootSyslinux = 4,
                                kBootPlop = 5, kBootGeneral = 6 };
-enum BootEntryFlags : std::uint8_t { kFlagActivate = 0x01, kFlagHide = 0x02 };
+enum BootEntryFlags : std::uint8_t { kFlagActivate = 0x01, kFlagHide = 0x02, kFlagSwap = 0x20 };
+// Bits 2..4 of flags: the BIOS disk the entry boots from, 0 for the disk the
+// loader started from (drive 0x80), n for drive 0x80 + n. kFlagSwap: that disk
+// and drive 0x80 trade numbers for the booted system (never with disk 0).
+inline constexpr std::uint8_t kFlagDiskMask = 0x1C;
+inline constexpr unsigned kFlagDiskShift = 2;
+inline constexpr unsigned kMaxEntryDisk = 7;
 inline constexpr std::uint8_t kNoPartition = 0xFF;
 
 struct BootEntry {
@@ -130,6 +136,12 @@ static_assert(offsetof(BootEntry, sectorCount) == 0x06);
 static_assert(offsetof(BootEntry, lba) == 0x08);
 static_assert(offsetof(BootEntry, hideMask) == 0x10);
 static_assert(offsetof(BootEntry, fileName) == 0x12);
+
+// The entry's disk (0 = the boot disk) and swap flag.
+inline unsigned EntryDisk(const BootEntry& e) { return (e.flags & kFlagDiskMask) >> kFlagDiskShift; }
+inline bool EntrySwaps(const BootEntry& e) { return (e.flags & kFlagSwap) != 0 && EntryDisk(e) != 0; }
+// Stores disk (0..7) and swap into flags; swap is kept only for a disk other than 0.
+void SetEntryDisk(BootEntry& e, unsigned disk, bool swap);
 
 struct GlyphCell {
     std::array<std::uint8_t, 16> rows;   // row 0 at the top; bit 7 is the leftmost pixel

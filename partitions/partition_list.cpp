@@ -29,8 +29,48 @@ std::vector<std::string> ListPartitions(DiskIo& io, LabelTextConverter convert) 
     return lines;
 }
 
+std::string DiskName(unsigned disk) { return "hd" + std::to_string(disk); }
+
+std::optional<unsigned> ParseDiskName(std::string_view name) {
+    if (name.size() != 3 || (name[0] != 'h' && name[0] != 'H') || (name[1] != 'd' && name[1] != 'D') ||
+        name[2] < '0' || name[2] > static_cast<char>('0' + kMaxBiosDisk))
+        return std::nullopt;
+    return static_cast<unsigned>(name[2] - '0');
+}
+
+std::string DiskPartitionLine(unsigned disk, const std::string& line) {
+    return disk == 0 ? line : DiskName(disk) + " " + line;
+}
+
+std::vector<std::string> ListOtherDisksPartitions(const std::vector<std::string>& devicePaths,
+                                                  LabelTextConverter convert) {
+    std::vector<std::string> lines;
+    for (std::size_t k = 0; k < devicePaths.size() && k < kMaxBiosDisk; ++k) {
+        QuietReporter quiet;
+        TargetDisk disk;
+        DiskIo io{disk, quiet};
+        if (!SelectTargetDisk(io, devicePaths[k])) continue;
+        for (const std::string& line : ListPartitions(io, convert))
+            lines.push_back(DiskPartitionLine(static_cast<unsigned>(k + 1), line));
+    }
+    return lines;
+}
+
+namespace {
+
+// Length of the "hdN " that heads another disk's line; 0 when there is none.
+std::size_t DiskPrefixLength(const std::string& text) {
+    return text.size() > 3 && text[3] == ' ' && ParseDiskName(std::string_view(text).substr(0, 3)) ? 4 : 0;
+}
+
+}  // namespace
+
+unsigned PartitionLineDisk(const std::string& text) {
+    return DiskPrefixLength(text) ? *ParseDiskName(std::string_view(text).substr(0, 3)) : 0;
+}
+
 std::int32_t ParsePartitionNumber(const std::string& text) {
-    const std::string head = text.substr(0, kParsedTextLength);
+    const std::string head = text.substr(DiskPrefixLength(text), kParsedTextLength);
     std::size_t i = 0;
     while (i < head.size() && head[i] != '/' && !(head[i] >= '0' && head[i] <= '9')) ++i;
     if (i == head.size() || head[i] == '/') return -1;

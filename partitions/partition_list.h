@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "disk/target_disk.h"
@@ -25,9 +27,29 @@ std::string PartitionLine(const PartitionRecord& record, std::uint32_t bytesPerS
 // they happen and end the chain walk; the lines listed so far stay.
 std::vector<std::string> ListPartitions(DiskIo& io, LabelTextConverter convert = &Utf16ToUtf8);
 
-// The partition number at the head of a partition line, or -1 when the text
-// (of which the first 62 characters are looked at) holds no digit before
-// its end or a '/'.
+// BIOS disks by name: "hd0" is the disk the loader starts from (drive 0x80),
+// "hd1" .. "hd7" the drives 0x81 .. 0x87. ParseDiskName takes any letter case.
+inline constexpr unsigned kMaxBiosDisk = 7;
+std::string DiskName(unsigned disk);
+std::optional<unsigned> ParseDiskName(std::string_view name);
+
+// A partition line of another disk: its name, a space and the line
+// ("hd1  0:(NTFS, ...)"); disk 0 keeps the line as it is.
+std::string DiskPartitionLine(unsigned disk, const std::string& line);
+// The disk a partition line names at its head; 0 when it names none.
+unsigned PartitionLineDisk(const std::string& text);
+
+// The partition lines of the other disks of the machine, in the order given
+// (the BIOS's, as far as the caller knows it): the first path is hd1, the
+// next hd2, up to hd7, each line with its disk's name in front. A disk that
+// cannot be opened or read keeps its number and adds the lines it gave, or
+// none; its problems are not reported (the lines are an offer, not a need).
+std::vector<std::string> ListOtherDisksPartitions(const std::vector<std::string>& devicePaths,
+                                                  LabelTextConverter convert = &Utf16ToUtf8);
+
+// The partition number at the head of a partition line (after the disk name
+// of another disk's line), or -1 when the text (of which the first 62
+// characters are looked at) holds no digit before its end or a '/'.
 std::int32_t ParsePartitionNumber(const std::string& text);
 
 // The value of a run of decimal digits, modulo 2^32; "" gives 0.

@@ -64,11 +64,15 @@ bool ConfigDialog::OnInit() {
     SetWindowSubclass(Item(IDE_CFG_FILE_NAME), FileNameEditProc, kSubclassId, 0);
     SetWindowSubclass(preview_, &ConfigDialog::PreviewProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
 
-    lines_ = ListPartitions(io_);
-    if (lines_.empty()) {
+    ownLines_ = ListPartitions(io_);
+    if (ownLines_.empty()) {
         End(0);
         return true;
     }
+    lines_ = ownLines_;
+    const std::vector<std::string> others = ListOtherDisksPartitions(otherDisks_);
+    lines_.insert(lines_.end(), others.begin(), others.end());
+    ShowWindow(Item(IDT_CFG_DISK_ORDER), others.empty() ? SW_HIDE : SW_SHOW);
     HWND list = Item(IDC_CFG_PARTITION);
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         const auto at = SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(AnsiFromUtf8(lines_[i]).c_str()));
@@ -132,6 +136,9 @@ bool ConfigDialog::OnCommand(int id, int code, HWND) {
             DrawSample();
             return true;
         }
+        case IDC_CFG_PARTITION:
+            EnableSwap();
+            return true;
         case IDC_CFG_HIGHLIGHT_FORE: {
             const int index = Selection(IDC_CFG_HIGHLIGHT_FORE);
             session_.workingHeader.highlightForeground = static_cast<std::uint8_t>(index >= 0 ? index : 15);
@@ -348,6 +355,8 @@ void ConfigDialog::ShowEntry() {
     SendMessageA(Item(IDC_CFG_BOOT_TYPE), CB_SETCURSEL, static_cast<WPARAM>(c.bootTypeIndex), 0);
     CheckDlgButton(window(), IDK_CFG_ACTIVATE, c.activate ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(window(), IDK_CFG_HIDE, c.hide ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(window(), IDK_CFG_SWAP, c.swap ? BST_CHECKED : BST_UNCHECKED);
+    EnableSwap();
     EnableWindow(Item(IDB_CFG_HIDE_SELECT), c.hide ? TRUE : FALSE);
     SetDlgItemTextA(window(), IDE_CFG_HOTKEY_NAME, KeyWordDisplayName(entry.hotkey.get()).c_str());
     const MenuItemRecord& record = session_.image.items[session_.selectedItem - 1];
@@ -364,6 +373,11 @@ void ConfigDialog::EnableBySource(int buttonId) {
     EnableWindow(Item(IDE_CFG_FILE_NAME), allowed.fileName);
     EnableWindow(Item(IDE_CFG_LBA), allowed.lbaAndCount);
     EnableWindow(Item(IDE_CFG_SECTORS), allowed.lbaAndCount);
+}
+
+// The swap is for a partition of another disk only.
+void ConfigDialog::EnableSwap() {
+    EnableWindow(Item(IDK_CFG_SWAP), PartitionLineDisk(EntryFromControls().partitionLine) != 0 ? TRUE : FALSE);
 }
 
 void ConfigDialog::UpdateCounters() {
@@ -395,6 +409,7 @@ EntryControls ConfigDialog::EntryFromControls() const {
     c.bootTypeIndex = Selection(IDC_CFG_BOOT_TYPE);
     c.activate = Checked(IDK_CFG_ACTIVATE);
     c.hide = Checked(IDK_CFG_HIDE);
+    c.swap = Checked(IDK_CFG_SWAP) && PartitionLineDisk(c.partitionLine) != 0;
     return c;
 }
 

@@ -22,7 +22,10 @@ namespace tolvin::win32 {
 class ConfigDialog final : public Dialog {
 public:
     // io: the target disk (the main window's), with the reporter of its boxes.
-    explicit ConfigDialog(DiskIo& io) : io_(io), look_(canvas_, io.reporter) {}
+    // otherDisks: the device paths of the machine's other disks, in the order
+    // taken for the BIOS's (hd1 first); their partitions follow the target's.
+    ConfigDialog(DiskIo& io, std::vector<std::string> otherDisks)
+        : io_(io), otherDisks_(std::move(otherDisks)), look_(canvas_, io.reporter) {}
 
 protected:
     bool OnInit() override;
@@ -40,6 +43,7 @@ private:
     void ShowHeader();
     void ShowEntry();
     void EnableBySource(int buttonId);
+    void EnableSwap();
     void UpdateCounters();
     void UpdateYRangeLabel();
     void DrawSample();
@@ -52,7 +56,7 @@ private:
     // The partition lines in the order the partition list shows them.
     std::vector<std::string> LinesAsListed() const;
     BootEntry& SelectedEntry() { return session_.image.entries[session_.selectedItem - 1]; }
-    LoadContext Context() { return {io_, lines_, look_}; }
+    LoadContext Context() { return {io_, ownLines_, look_}; }
 
     void AddOs();
     void DeleteOs();
@@ -72,7 +76,9 @@ private:
     void SetText(int id, const std::string& utf8);
 
     DiskIo& io_;
-    std::vector<std::string> lines_;   // UTF-8, in the order ListPartitions gave them
+    std::vector<std::string> otherDisks_;
+    std::vector<std::string> ownLines_;   // UTF-8, the target disk's, in the order ListPartitions gave them
+    std::vector<std::string> lines_;      // the target's lines, then the other disks' ("hd1 ...")
     PreviewCanvas canvas_;
     CanvasMenuLook look_;
     ConfigSession session_;

@@ -22,10 +22,21 @@ std::vector<UnopenedImage> DiskPicker::RefreshDiskList(Reporter& reporter, Langu
     return unopened;
 }
 
-DiskPicker::Selection DiskPicker::SelectTargetDisk(DiskIo& io) const {
+LRESULT DiskPicker::SelectedNumber() const {
     const LRESULT index = SendMessageA(list_, CB_GETCURSEL, 0, 0);
-    const LRESULT number =
-        index == CB_ERR ? CB_ERR : SendMessageA(list_, CB_GETITEMDATA, static_cast<WPARAM>(index), 0);
+    return index == CB_ERR ? CB_ERR : SendMessageA(list_, CB_GETITEMDATA, static_cast<WPARAM>(index), 0);
+}
+
+std::vector<std::string> DiskPicker::OtherDiskPaths() const {
+    const LRESULT number = SelectedNumber();
+    std::vector<std::string> paths;
+    for (const DiskLine& line : lines_)
+        if (number == CB_ERR || line.number != static_cast<std::uint32_t>(number)) paths.push_back(line.devicePath);
+    return paths;
+}
+
+DiskPicker::Selection DiskPicker::SelectTargetDisk(DiskIo& io) const {
+    const LRESULT number = SelectedNumber();
     const auto line = std::find_if(lines_.begin(), lines_.end(), [number](const DiskLine& l) {
         return number != CB_ERR && l.number == static_cast<std::uint32_t>(number);
     });

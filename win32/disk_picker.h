@@ -30,8 +30,14 @@ public:
     };
     // Makes the selected line's disk the target disk and reads its geometry.
     Selection SelectTargetDisk(DiskIo& io) const;
+    // The device paths of every line but the selected one, in the list's
+    // order: physical drives by number, then image files.
+    std::vector<std::string> OtherDiskPaths() const;
 
 private:
+    // The item data (disk number) of the selected line; CB_ERR without one.
+    LRESULT SelectedNumber() const;
+
     HWND list_;
     std::vector<std::string> imageFiles_;
     std::vector<DiskLine> lines_;   // of the last refresh, by item data

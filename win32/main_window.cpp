@@ -133,7 +133,7 @@ void MainWindow::RebuildMbrOfTarget() {
 
 // The configuration dialog over the target disk; nothing is refreshed when it ends.
 void MainWindow::OpenConfigurationDialog() {
-    auto dialog = std::make_unique<ConfigDialog>(io_);
+    auto dialog = std::make_unique<ConfigDialog>(io_, picker_->OtherDiskPaths());
     dialog->Run(TheProcess().instance, IDD_CONFIG, window());
 }
 

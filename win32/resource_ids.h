@@ -69,6 +69,8 @@
 #define IDO_CFG_NO_HIGHLIGHT 2038
 #define IDC_CFG_HIGHLIGHT_BACK 2039
 #define IDC_CFG_HIGHLIGHT_FORE 2040
+#define IDK_CFG_SWAP 2041
+#define IDT_CFG_DISK_ORDER 2042
 
 // Dialog 102, the hotkey dialog.
 #define IDH_HOTKEY_KEY 1000

@@ -36,9 +36,10 @@ def bochs_available():
 
 
 class BochsMachine:
-    """One Bochs run with disk as the first hard disk (BIOS drive 0x80)."""
+    """One Bochs run with disk as the first hard disk (BIOS drive 0x80) and
+    second_disk, when given, as the second one (0x81)."""
 
-    def __init__(self, work, disk, timeout=60):
+    def __init__(self, work, disk, timeout=60, second_disk=None):
         self.work = work
         self.timeout = timeout
         self.rc = work.file("bochsrc")
@@ -51,6 +52,7 @@ class BochsMachine:
                 f"vgaromimage: file={VGA_BIOS}",
                 "megs: 32",
                 f"ata0-master: type=disk, path={disk}, mode=flat",
+                *([f"ata0-slave: type=disk, path={second_disk}, mode=flat"] if second_disk else []),
                 "boot: disk",
                 "port_e9_hack: enabled=1",
                 "clock: sync=none, time0=local",

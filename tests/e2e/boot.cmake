@@ -11,16 +11,23 @@ target_link_libraries(tolvin_e2e_compose PRIVATE tolvin_core)
 add_executable(tolvin_e2e_interrupt ${PROJECT_SOURCE_DIR}/tests/e2e/interrupt_writes.cpp)
 target_link_libraries(tolvin_e2e_interrupt PRIVATE tolvin_core)
 
-# Small boot programs the tests put on disks: the reporting payload and the
+# Small boot programs the tests put on disks: the reporting payload (also as
+# payload_drives, which reads sector 0 of drives 0x80 and 0x81) and the
 # floppy chain shim.
 set(TOLVIN_E2E_PAYLOAD_DIR ${CMAKE_CURRENT_BINARY_DIR}/e2e-payloads)
 file(MAKE_DIRECTORY ${TOLVIN_E2E_PAYLOAD_DIR})
 set(e2e_payload_bins "")
-foreach(payload payload chain_shim)
-  set(src ${PROJECT_SOURCE_DIR}/tests/e2e/payloads/${payload}.asm)
+foreach(payload payload chain_shim payload_drives)
+  set(source_name ${payload})
+  set(defines "")
+  if(payload STREQUAL "payload_drives")
+    set(source_name payload)
+    set(defines -DDRIVE_PROBE)
+  endif()
+  set(src ${PROJECT_SOURCE_DIR}/tests/e2e/payloads/${source_name}.asm)
   set(bin ${TOLVIN_E2E_PAYLOAD_DIR}/${payload}.bin)
   add_custom_command(OUTPUT ${bin}
-    COMMAND ${NASM_EXECUTABLE} -f bin -Werror -w+all -o ${bin} ${src}
+    COMMAND ${NASM_EXECUTABLE} -f bin -Werror -w+all ${defines} -o ${bin} ${src}
     DEPENDS ${src}
     COMMENT "Assembling test payload ${payload}.asm"
     VERBATIM)

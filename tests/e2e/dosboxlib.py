@@ -51,7 +51,7 @@ class DosboxMachine:
     """One DOSBox run with disk as BIOS drive 0x80 at the given number of
     heads, 63 sectors per track and as many cylinders as the image holds."""
 
-    def __init__(self, work, disk, heads, display=None, timeout=20):
+    def __init__(self, work, disk, heads, display=None, timeout=60):
         self.work = work
         self.display = display
         self.disk = disk

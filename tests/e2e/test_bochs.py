@@ -10,6 +10,7 @@ import unittest
 
 import test_damaged
 import test_mbr
+import test_second_disk
 from bochslib import BochsMachine, bochs_available, file_report
 from bootlib import (BOOT_ERROR, Workdir, compose, install_payload, payload_sector, read_sectors, set_table_entry,
                      table_entry, write_sectors)
@@ -55,6 +56,23 @@ class BochsHandOverTest(unittest.TestCase):
                 with BochsMachine(w, disk) as m:
                     report = m.wait_for(lambda: file_report(m.output()), f"the payload {tag}")
                 self.assertEqual(report, (tag, 0x20000, "OK"))
+
+    def test_logical_partition_of_the_second_disk_with_and_without_swap(self):
+        for swap in (False, True):
+            with self.subTest(swap=swap), Workdir() as w:
+                hd0, hd1 = test_second_disk.two_disks(w)
+                write_sectors(hd1, FAT16_START, test_second_disk.probe_payload("HD1P4"))
+                flags = test_second_disk.ON_HD1 | (test_second_disk.SWAP if swap else 0)
+                compose(hd0, *at_once("entry1.partitionNumber=4", f"entry1.flags={flags}"))
+                with BochsMachine(w, hd0, second_disk=hd1) as m:
+                    report = m.wait_payload()
+                    m.stop()
+                    read = test_second_disk.drive_marks(m.memory(test_second_disk.PROBE_RESULTS,
+                                                                 test_second_disk.PROBE_BYTES))
+                marks = (test_second_disk.HD0_MARK, test_second_disk.HD1_MARK)
+                self.assertEqual(report["id"], "HD1P4")
+                self.assertEqual(report["dx"], 4 << 8 | (0x80 if swap else 0x81))
+                self.assertEqual(read, marks[::-1] if swap else marks)
 
     def test_written_row_and_hidden_partition(self):
         # "The row of the last boot" and a hide flag: sector 0 and the logical

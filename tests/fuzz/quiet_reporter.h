@@ -6,12 +6,6 @@
 
 namespace tolvin::fuzz {
 
-class QuietReporter final : public Reporter {
-public:
-    void Error(const std::string&) override {}
-    void Warning(const std::string&) override {}
-    void Information(const std::string&) override {}
-    bool Question(const std::string&) override { return false; }
-};
+using tolvin::QuietReporter;
 
 }  // namespace tolvin::fuzz

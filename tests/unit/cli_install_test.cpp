@@ -208,6 +208,108 @@ TEST_F(InstallCommand, RefusedConfigurationsWriteNothing) {
     EXPECT_EQ(disk.Read(), original);
 }
 
+// Entries of another disk are checked against the disk --disk names for it,
+// or said to be taken as given; a misfit writes nothing. The disk given as
+// hd1 has FAT32 as partition 0 and Linux as partition 1.
+TEST_F(InstallCommand, EntriesOfAnotherDiskAreCheckedAgainstThatDisk) {
+    test::TempFile hd1;
+    hd1.Write(PartitionedDisk(0x0d15c001));
+    const std::string hd1Option = "hd1=" + hd1.path();
+    const auto menuWith = [](const std::string& secondEntry) {
+        return R"({"entries": [{"partitionNumber": 0}, )" + secondEntry +
+               R"(, {"disk": "hd2", "source": "lba", "lba": 4096}]})";
+    };
+    struct Case {
+        std::string entry;
+        std::vector<std::string> options;
+        int exitCode;
+        std::vector<std::string> says;
+    } cases[] = {
+        {R"({"disk": "hd1", "partitionNumber": 1})", {},
+         0, {"entry 2 boots from hd1, which --disk hd1=PATH did not name: not checked, taken as given",
+             "entry 3 boots from hd2, which --disk hd2=PATH did not name"}},
+        {R"({"disk": "hd1", "swap": true, "partitionNumber": 1})", {"--disk", hd1Option},
+         0, {"entry 2 of hd1 fits the partitions of " + hd1.path(), "entry 3 boots from hd2"}},
+        {R"({"disk": "hd1", "source": "file", "fileName": "BOOT.BIN", "partitionNumber": 0})", {"--disk", hd1Option},
+         0, {"entry 2 of hd1 fits"}},
+        {R"({"disk": "hd1", "partitionNumber": 4})", {"--disk", hd1Option},
+         1, {"Entry 2 (hd1, partition 4) boots a partition that its disk does not have. Nothing was written."}},
+        {R"({"disk": "hd1", "source": "file", "fileName": "BOOT.BIN", "partitionNumber": 1})", {"--disk", hd1Option},
+         1, {"Entry 2 (hd1, partition 1) boots a file from a partition that is not FAT16, FAT32 or NTFS."}},
+        {R"({"disk": "hd1", "partitionNumber": 1})", {"--disk", "hd1=" + hd1.path() + ".missing"}, 1, {}},
+        {R"({"disk": "hd1", "partitionNumber": 1})", {"--disk", hd1Option, "--disk", hd1Option},
+         1, {"--disk names hd1 twice"}},
+        {R"({"disk": "hd1", "partitionNumber": 1})", {"--disk", "hd0=" + hd1.path()},
+         2, {"--disk must be hd1=PATH .. hd7=PATH"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        disk.Write(original);
+        WriteText(config, menuWith(c.entry));
+        std::vector<std::string> args = {"install", disk.path(), "--config", config.path(), "--no-backup"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto result = test::RunCli(args);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
+        for (const std::string& text : c.says) EXPECT_TRUE(Says(result, text)) << text << "\n" << result.output;
+        if (c.exitCode != 0) {
+            EXPECT_EQ(disk.Read(), original);
+        }
+    }
+}
+
+// disk and swap go through export and install unchanged, and show says them.
+TEST_F(InstallCommand, DiskAndSwapRoundTrip) {
+    WriteText(config, R"({"entries": [{"partitionNumber": 0}, {"disk": "hd3", "swap": true, "partitionNumber": 5},
+                                        {"disk": "hd1", "source": "lba", "lba": 77}]})");
+    ASSERT_EQ(test::RunCli({"install", disk.path(), "--config", config.path(), "--no-backup"}).exitCode, 0);
+    const auto exported = test::RunCli({"export", disk.path()});
+    ASSERT_EQ(exported.exitCode, 0) << exported.output;
+    for (const char* text : {"\"disk\": \"hd0\",\n      \"swap\": false", "\"disk\": \"hd3\",\n      \"swap\": true",
+                             "\"disk\": \"hd1\",\n      \"swap\": false"})
+        EXPECT_TRUE(Says(exported, text)) << text << "\n" << exported.output;
+    test::TempFile second;
+    second.Write(original);
+    WriteText(config, exported.output);
+    ASSERT_EQ(test::RunCli({"install", second.path(), "--config", config.path(), "--no-backup"}).exitCode, 0);
+    EXPECT_EQ(second.Read(), disk.Read());
+    const auto shown = test::RunCli({"show", disk.path()});
+    EXPECT_TRUE(Says(shown, "boots the boot sector of partition 5; on disk hd3, swapped with hd0 (the booted system "
+                            "sees it as drive 0x80)")) << shown.output;
+    EXPECT_TRUE(Says(shown, "boots 1 sector(s) from LBA 77 as PBR or PBR file; on disk hd1\n")) << shown.output;
+}
+
+// The configurator's bytes of an image whose entries name no other disk are
+// those it wrote before entries could: header, disk signature and table,
+// entry table, menu rows, digits and item records of a first install and of a
+// JSON configuration, by their FNV-1a hashes taken from images written then.
+TEST_F(InstallCommand, ImagesWithoutOtherDisksKeepTheirBytes) {
+    const auto configuredBytes = [&](std::vector<std::string> args) {
+        disk.Write(original);
+        args.insert(args.begin(), {"install", disk.path(), "--no-backup"});
+        EXPECT_EQ(test::RunCli(args).exitCode, 0);
+        test::TempFile saved("tolvin-saved");
+        EXPECT_EQ(test::RunCli({"save", disk.path(), saved.path()}).exitCode, 0);
+        const std::vector<std::uint8_t> image = saved.Read();
+        std::vector<std::uint8_t> bytes;
+        const auto take = [&](std::size_t from, std::size_t to) {
+            bytes.insert(bytes.end(), image.begin() + from, image.begin() + std::min(to, image.size()));
+        };
+        take(0x015, 0x032);   // LoaderHeader
+        take(0x1B8, 0x200);   // disk signature, partition table
+        take(0x1E00, 0x1FE0);   // the ten entries
+        take(0x2000, image.size());   // rows, digits, item records
+        return bytes;
+    };
+    const auto fnv1a = [](const std::vector<std::uint8_t>& bytes) {
+        std::uint64_t hash = 0xcbf29ce484222325ull;
+        for (const std::uint8_t b : bytes) hash = (hash ^ b) * 0x100000001b3ull;
+        return hash;
+    };
+    EXPECT_EQ(fnv1a(configuredBytes({})), 0xb36788952e7c7e61ull);
+    WriteText(config, menu);
+    EXPECT_EQ(fnv1a(configuredBytes({"--config", config.path()})), 0xb7c5efe4757ed049ull);
+}
+
 // Pictures named in a configuration are found beside it: a background
 // picture gives the rows its default twin gives, and a picture too small for
 // its place is refused before anything is written.

@@ -63,7 +63,10 @@ TEST_F(Cli, EveryCommandHasHelpAndRefusesAWrongLine) {
         EXPECT_NE(unknown.output.find("unknown option '--no-such-option'"), std::string::npos) << unknown.output;
         EXPECT_NE(unknown.output.find("usage: tolvin " + command), std::string::npos) << unknown.output;
 
-        EXPECT_EQ(test::RunCli({command, "a", "b", "c"}).exitCode, 2);
+        // partitions takes up to eight disks (hd0..hd7); the others at most two operands
+        std::vector<std::string> tooMany{command, "a", "b", "c"};
+        if (command == "partitions") tooMany.insert(tooMany.end(), {"d", "e", "f", "g", "h", "i"});
+        EXPECT_EQ(test::RunCli(tooMany).exitCode, 2);
     }
     const auto missingValue = test::RunCli({"show", "disk.img", "--sector-size"});
     EXPECT_EQ(missingValue.exitCode, 2);
@@ -187,6 +190,28 @@ TEST_F(Cli, FatLabelsInACodePageAreConverted) {
     const auto unknown = test::RunCli({"partitions", "--codepage", "4", disk.path()});
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_NE(unknown.output.find("code page 4 is not known"), std::string::npos) << unknown.output;
+}
+
+// Several disks: the first one's lines as alone, then each other disk's lines
+// with its BIOS name in front; a disk that cannot be opened fails the command
+// without hiding the others.
+TEST_F(Cli, PartitionsOfSeveralDisksNameTheOthers) {
+    const std::string fixture = test::FixturePath("parts-primary.img");
+    const auto alone = test::RunCli({"partitions", fixture});
+    ASSERT_EQ(alone.exitCode, 0) << alone.output;
+    ASSERT_FALSE(alone.output.empty());
+    std::string expected = alone.output;
+    for (const char* disk : {"hd1 ", "hd2 "}) {
+        std::size_t start = 0;
+        for (std::size_t end; (end = alone.output.find('\n', start)) != std::string::npos; start = end + 1)
+            expected += disk + alone.output.substr(start, end + 1 - start);
+    }
+    const auto three = test::RunCli({"partitions", fixture, fixture, fixture});
+    EXPECT_EQ(three.exitCode, 0);
+    EXPECT_EQ(three.output, expected);
+    const auto missing = test::RunCli({"partitions", fixture, fixture + ".missing"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.output.rfind(alone.output, 0), 0u) << missing.output;
 }
 
 // A disk cut short behind its first partition's start: every partition

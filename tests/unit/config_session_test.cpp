@@ -153,6 +153,40 @@ TEST(ConfigStore, ControlsAreStoredByTheDialogsRules) {
     EXPECT_EQ(std::memcmp(&before, &s.workingHeader, sizeof before), 0);
 }
 
+// A line of another disk stores that disk with the entry, and the swap with
+// it; the entry shows on the line of its own disk, not on the boot disk's line
+// of the same number.
+TEST(ConfigStore, AnotherDisksLineStoresItsDiskAndSwap) {
+    ConfigSession s;
+    ResetConfig(s);
+    s.selectedItem = 1;
+    const std::vector<std::string> lines = {" 0:(FAT32,  19.5 MB)", " 4:(FAT16,  16.0 MB)", "hd1  0:( NTFS,  40.0 GB, DATA)",
+                                            "hd2  4:(FAT16,   8.0 MB)"};
+    struct Case {
+        std::size_t line;
+        bool swap;
+        std::uint8_t flags;   // besides activate
+    } cases[] = {
+        {0, false, 0},
+        {0, true, 0},   // no swap with the boot disk
+        {2, false, 1 << kFlagDiskShift},
+        {2, true, 1 << kFlagDiskShift | kFlagSwap},
+        {3, true, 2 << kFlagDiskShift | kFlagSwap},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(lines[c.line]);
+        EntryControls entry;
+        entry.partitionLine = lines[c.line];
+        entry.activate = true;
+        entry.swap = c.swap;
+        StoreEntry(s, entry);
+        EXPECT_EQ(s.image.entries[0].flags, kFlagActivate | c.flags);
+        const EntryControls shown = ShowEntryControls(s, lines);
+        EXPECT_EQ(shown.partitionLine, lines[c.line]);
+        EXPECT_EQ(shown.swap, c.swap && c.line >= 2);
+    }
+}
+
 TEST(ConfigStore, AddAndDeleteAnOs) {
     test::MemoryDisk m(4096);
     Editor editor;

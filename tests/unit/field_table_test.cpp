@@ -90,6 +90,16 @@ TEST(FieldTable, BootConstantsMatch) {
     EXPECT_EQ(offsets.at("IMG_MBR_TAIL"), offsetof(LoaderBootSector, mbrTail));
     EXPECT_EQ(offsets.at("IMG_DIGITS"), offsetof(LoaderImage, digits));
     EXPECT_EQ(offsets.at("IMG_AUX"), sizeof(LoaderBootSector));
+    // The bits of flags, and the flags field's range, which must allow exactly them.
+    EXPECT_EQ(offsets.at("FLAG_ACTIVATE"), kFlagActivate);
+    EXPECT_EQ(offsets.at("FLAG_HIDE"), kFlagHide);
+    EXPECT_EQ(offsets.at("FLAG_DISK_MASK"), kFlagDiskMask);
+    EXPECT_EQ(offsets.at("FLAG_DISK_SHIFT"), kFlagDiskShift);
+    EXPECT_EQ(offsets.at("FLAG_SWAP"), kFlagSwap);
+    EXPECT_EQ(kFlagDiskMask >> kFlagDiskShift, kMaxEntryDisk);
+    EXPECT_EQ(FindField(EntryFields(), "flags")->max,
+              offsets.at("FLAG_ACTIVATE") | offsets.at("FLAG_HIDE") | offsets.at("FLAG_DISK_MASK") |
+                  offsets.at("FLAG_SWAP"));
 }
 
 TEST(FieldTable, BootTestHarnessMatches) {

@@ -85,6 +85,8 @@ TEST_F(JsonConfig, RoundTripKeepsEveryStoredByte) {
     image.entries[2].hotkey = 0;
     std::strcpy(image.entries[2].fileName.data(), "CSI \xc2\x9b");   // a C1 control
     image.entries[2].flags = kFlagActivate | kFlagHide;
+    SetEntryDisk(image.entries[2], 7, true);
+    SetEntryDisk(image.entries[3], 1, false);
     image.entries[4].hotkey = 0x011B;   // the next-device row: Esc
     image.digits.glyphs[3].rows[7] ^= 0xFF;
 
@@ -96,6 +98,8 @@ TEST_F(JsonConfig, RoundTripKeepsEveryStoredByte) {
     EXPECT_NE(json.find("\"textBytes\": \"fffe206e6f2047424b\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"fileName\": \"CSI \\u009b\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"hotkey\": \"F1\""), std::string::npos);
+    EXPECT_NE(json.find("\"disk\": \"hd7\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"swap\": true"), std::string::npos) << json;
     EXPECT_NE(json.find("\"hotkey\": \"0x1234\""), std::string::npos);
     EXPECT_NE(json.find("\"nextDeviceHotkey\": \"Esc\""), std::string::npos);
     EXPECT_NE(json.find("\"hiddenPartitions\": [\n        1,\n        4,\n        15\n      ]"), std::string::npos);
@@ -198,6 +202,33 @@ TEST_F(JsonConfig, PictureFailuresNameTheKeyAndTheFile) {
     EXPECT_TRUE(reporter.warnings.empty());   // the failure says it all
 }
 
+// "disk" and "swap" go to the entry's flags; the boot disk ("hd0") and no
+// swap store exactly what an entry without the keys stores.
+TEST(JsonConfigDisk, KeysGoToTheFlagsAndTheBootDiskChangesNothing) {
+    const auto entryOf = [](const std::string& keys) {
+        LoaderImage image{};
+        LayOutShippedImage(image);
+        MenuLookPlan plan;
+        const Failure failure =
+            ConfigFromJson(R"({"entries": [{"partitionNumber": 1)" + keys + "}]}", image, plan);
+        EXPECT_FALSE(failure.failed()) << keys << ": " << FailureText(failure);
+        return image.entries[0];
+    };
+    const BootEntry plain = entryOf("");
+    EXPECT_EQ(plain.flags, kFlagActivate);
+    for (const std::string keys : {R"(, "disk": "hd0")", R"(, "swap": false)", R"(, "disk": "hd0", "swap": false)"}) {
+        const BootEntry same = entryOf(keys);
+        EXPECT_EQ(std::memcmp(&same, &plain, sizeof plain), 0) << keys;
+    }
+    const BootEntry swapped = entryOf(R"(, "disk": "HD2", "swap": true)");
+    EXPECT_EQ(swapped.flags, kFlagActivate | 2 << kFlagDiskShift | kFlagSwap);
+    EXPECT_EQ(EntryDisk(swapped), 2u);
+    EXPECT_TRUE(EntrySwaps(swapped));
+    const BootEntry plainHd7 = entryOf(R"(, "disk": "hd7")");
+    EXPECT_EQ(plainHd7.flags, kFlagActivate | kFlagDiskMask);
+    EXPECT_FALSE(EntrySwaps(plainHd7));
+}
+
 TEST(JsonConfigErrors, NameTheKeyAndItsAllowedValues) {
     const std::string cells23(491, 'A');   // base64 of the wrong length
     struct Case {
@@ -235,6 +266,12 @@ TEST(JsonConfigErrors, NameTheKeyAndItsAllowedValues) {
         {R"({"entries": [{"hotkey": 561}]})", kTextConfigWrongType, "entries[0].hotkey", "key name"},
         {R"({"entries": [{"source": "disk"}]})", kTextConfigBadValue, "entries[0].source", "\"pbr\", \"file\", \"lba\""},
         {R"({"entries": [{"bootType": "GRUB"}]})", kTextConfigBadValue, "entries[0].bootType", "\"NTLDR/BOOTMGR\""},
+        {R"({"entries": [{"disk": "hd8"}]})", kTextConfigBadValue, "entries[0].disk", "\"hd0\" (the disk the loader starts from) to \"hd7\""},
+        {R"({"entries": [{"disk": "sda"}]})", kTextConfigBadValue, "entries[0].disk", "\"hd7\""},
+        {R"({"entries": [{"disk": 1}]})", kTextConfigWrongType, "entries[0].disk", "\"hd7\""},
+        {R"({"entries": [{"swap": true}]})", kTextConfigBadValue, "entries[0].swap", "unless disk is \"hd1\""},
+        {R"({"entries": [{"disk": "hd0", "swap": true}]})", kTextConfigBadValue, "entries[0].swap", "unless disk"},
+        {R"({"entries": [{"disk": "hd1", "swap": 1}]})", kTextConfigWrongType, "entries[0].swap", "true or false"},
         {R"({"entries": [{"partitionNumber": 255}]})", kTextConfigBadValue, "entries[0].partitionNumber", "from 0 to 254"},
         {R"({"entries": [{"sectorCount": 10000}]})", kTextConfigBadValue, "entries[0].sectorCount", "from 0 to 9999"},
         {R"({"entries": [{"hiddenPartitions": [3, 16]}]})", kTextConfigBadValue, "entries[0].hiddenPartitions[1]", "from 0 to 15"},

@@ -193,5 +193,48 @@ TEST(ParsePartitionNumber, HeadOfALine) {
     EXPECT_EQ(ParseDecimal("123"), 123u);
 }
 
+// Other disks are hd1, hd2, ... in the order given; one that cannot be
+// opened keeps its number and adds nothing, and nothing past hd7 is listed.
+TEST(ListOtherDisksPartitions, NumberedInTheOrderGiven) {
+    const std::string fat32 = test::FixturePath("parts-fat32-chs.img");
+    const std::string missing = fat32 + ".missing";
+    const std::vector<std::string> lines =
+        ListOtherDisksPartitions({fat32, missing, fat32, fat32, fat32, fat32, fat32, fat32});
+    Lines expected;
+    for (const char* disk : {"hd1 ", "hd3 ", "hd4 ", "hd5 ", "hd6 ", "hd7 "})
+        for (const char* line : {" 0:(FAT32,  39.1 MB, F32LOW)", " 1:(FAT32,  39.1 MB, F32EDGE)",
+                                 " 2:(FAT32,  39.1 MB, F32HIGH)"})
+            expected.push_back(std::string(disk) + line);
+    EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(ListOtherDisksPartitions({}).empty());
+}
+
+// Another disk's lines carry its name in front; the number after it is the
+// partition's, and a name that is no BIOS disk is no prefix.
+TEST(DiskPartitionLine, NameInFrontOfAnotherDisksLine) {
+    const std::string line = " 4:(FAT16,  16.0 MB, BOOT)";
+    EXPECT_EQ(DiskPartitionLine(0, line), line);
+    EXPECT_EQ(DiskPartitionLine(1, line), "hd1  4:(FAT16,  16.0 MB, BOOT)");
+    struct Case {
+        std::string text;
+        unsigned disk;
+        std::int32_t number;
+    };
+    const Case cases[] = {
+        {DiskPartitionLine(7, line), 7, 4},
+        {"HD2 10:( NTFS,  48.8 GB, DATA)", 2, 10},
+        {line, 0, 4},
+        {"hd8  3:(FAT32)", 0, 8},    // no BIOS disk: the first digits count, as in any text
+        {"hd1", 0, 1},               // a name alone is no line of another disk
+        {"hd3 :/", 3, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PartitionLineDisk(c.text), c.disk) << c.text;
+        EXPECT_EQ(ParsePartitionNumber(c.text), c.number) << c.text;
+    }
+    for (unsigned disk = 0; disk <= kMaxBiosDisk; ++disk) EXPECT_EQ(ParseDiskName(DiskName(disk)), disk);
+    for (const char* name : {"hd", "hd-1", "sda", "hd10", "fd0"}) EXPECT_FALSE(ParseDiskName(name)) << name;
+}
+
 }  // namespace
 }  // namespace tolvin

@@ -12,6 +12,12 @@
 ; sector of drive 0x80's first track that gets the line as well (INT 13h 03h,
 ; cylinder 0, head 0: the same sector under every geometry).
 ;
+; Assembled with DRIVE_PROBE defined, it first (registers and flags kept, so
+; before main takes them) reads sector 0 of drives 0x80 and 0x81 and leaves at 0000:0700, for each drive, the low
+; word of its disk signature (offset 0x1B8) and a word that is 0 when the
+; read succeeded. That variant is a whole sector: its probe lives where the
+; BPB would be, from 0x05A on.
+;
 ; Layout (so that it can be put into a partition boot sector while the boot
 ; sector's parameter block at 0x03..0x5A stays as it is):
 ;   0x000  E9: near jump to the code at 0x100
@@ -36,7 +42,64 @@ REPORT_LINE     equ 0x0500              ; 0000:0500: the line is put together he
 DEBUG_PORT      equ 0xE9
 REGISTERS       equ 14
 
+%ifdef DRIVE_PROBE
+        jmp near probe_first
+%else
         jmp near main
+%endif
+%ifdef DRIVE_PROBE
+BPB_END         equ 0x5A                ; what a loader may patch (hidden sectors at 0x1C) ends here
+PROBE_RESULTS   equ 0x0700              ; signature word, status word; per drive
+PROBE_SEGMENT   equ 0x5000              ; the sectors read go to 5000:0000
+DISK_SIGNATURE  equ 0x1B8
+FIRST_DRIVE     equ 0x80
+PROBED_DRIVES   equ 2
+        times BPB_END - ($ - $$) db 0
+
+probe_first:
+        call probe_drives
+        jmp near main
+
+; probe_drives: reads sector 0 of each probed drive (cylinder 0, head 0,
+; sector 1) and leaves its signature word and the read's status there.
+; Clobbers: nothing, flags included.
+probe_drives:
+        pushf
+        pusha
+        push es
+        sti                             ; (the disk services may wait for interrupts)
+        mov dl, FIRST_DRIVE
+        mov di, PROBE_RESULTS
+.drive:
+        push dx
+        push di
+        mov ax, PROBE_SEGMENT
+        mov es, ax
+        xor bx, bx
+        mov word [es:DISK_SIGNATURE], 0
+        mov ax, 0x0201
+        mov cx, 0x0001
+        mov dh, 0
+        int 0x13
+        sbb cx, cx                      ; CX = 0 after a good read, else FFFF
+        mov ax, PROBE_SEGMENT
+        mov es, ax
+        mov ax, [es:DISK_SIGNATURE]
+        pop di
+        pop dx
+        push word 0
+        pop es
+        stosw                           ; the signature word ...
+        xchg ax, cx
+        stosw                           ; ... and the status
+        inc dl
+        cmp dl, FIRST_DRIVE + PROBED_DRIVES
+        jb .drive
+        pop es
+        popa
+        popf
+        ret
+%endif
         times CODE_OFFSET - ($ - $$) db 0
 main:
         pushf
