@@ -72,4 +72,8 @@ bool SelectTargetDisk(DiskIo& io, const std::string& path, std::uint32_t imageBy
     return true;
 }
 
+std::string PhysicalDrivePath(std::uint32_t number) { return "\\\\.\\PhysicalDrive" + std::to_string(number); }
+
+bool NamedByNumber(const TargetDisk& disk) { return disk.devicePath == PhysicalDrivePath(disk.diskNumber); }
+
 }  // namespace tolvin

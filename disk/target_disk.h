@@ -55,4 +55,11 @@ bool ReadDiskGeometry(TargetDisk& disk);
 // text, clears the selection and returns false.
 bool SelectTargetDisk(DiskIo& io, const std::string& path, std::uint32_t imageBytesPerSector = 0);
 
+// "\\.\PhysicalDrive%d": how Windows names a physical drive by its number.
+std::string PhysicalDrivePath(std::uint32_t number);
+
+// A physical drive is named by its number, as the disk list shows it; an image
+// file or a block device by its path.
+bool NamedByNumber(const TargetDisk& disk);
+
 }  // namespace tolvin

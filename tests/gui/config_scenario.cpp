@@ -467,8 +467,11 @@ void ConfigDialogScenario(const std::string& exe, const std::string& dir, const 
     ClickLater(dialog, IDB_CFG_WRITE);
     const std::wstring installed = TakeBox(app, {app.main(), dialog});
     WaitFor([&] { return !IsWindow(dialog); });
-    Check(installed.rfind(L"TOLVIN v0.21 successfully installed to disk", 0) == 0 && !IsWindow(dialog),
-          "Write to Disk installs, says so and ends the dialog", Utf8(installed));
+    const std::wstring installedTail = L"\\config-disk.img!";   // an image file is named by its path
+    Check(installed.rfind(L"TOLVIN v0.21 successfully installed to ", 0) == 0 && installed.size() > installedTail.size() &&
+              installed.compare(installed.size() - installedTail.size(), installedTail.size(), installedTail) == 0 &&
+              !IsWindow(dialog),
+          "Write to Disk installs, names the image file, says so and ends the dialog", Utf8(installed));
 
     app.Press(IDB_MAIN_CONFIG);
     dialog = WaitForWindow(app.process(), captions.config);
