@@ -10,7 +10,7 @@ namespace {
 // Text as roff reads it literally: backslashes and hyphens escaped, and a
 // line that would start with a control character guarded.
 std::string Roff(const std::string& text) {
-    std::string out;
+    std::string out = !text.empty() && (text[0] == '.' || text[0] == '\'') ? "\\&" : "";
     for (char c : text) {
         if (c == '\\')
             out += "\\e";
@@ -19,7 +19,6 @@ std::string Roff(const std::string& text) {
         else
             out += c;
     }
-    if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out.insert(0, "\\&");
     return out;
 }
 
@@ -79,7 +78,8 @@ std::string BashCompletion() {
     std::string names;
     std::string cases;
     for (const Command* command : SortedCommands()) {
-        names += (names.empty() ? "" : " ") + std::string(command->name);
+        if (!names.empty()) names += ' ';
+        names += command->name;
         std::string options = "-h --help", fileValues, otherValues;
         for (const OptionSpec& option : command->options) {
             for (const char* spelling : {option.shortName, option.name}) {

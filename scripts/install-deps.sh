@@ -15,6 +15,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   nlohmann-json3-dev
   python3
+  lintian man-db   # the release packages: scripts/package.sh and their test
   bochs bochs-term bochsbios vgabios   # the second BIOS of the boot tests (bochs-term: its small display plugin)
 )
 
