@@ -38,12 +38,13 @@ std::string RoffUsage(const Command& command) {
     return "\\fB" + Roff(head) + "\\fR" + Roff(usage.substr(head.size()));
 }
 
-const char* const kDescription =
-    "configures the TOLVIN boot manager: it lists disks and partitions, installs a boot menu of up to 8 entries "
-    "into sector 0 and a run of auxiliary sectors of a disk or a disk image, shows, exports and previews an "
-    "installed menu, saves it as a file that another boot loader can chain-load, puts back the sectors an "
-    "installation overwrote and writes the conventional MBR program. A DISK is a disk image file or a block "
-    "device; writing to a block device asks first unless \\-\\-yes is given.";
+std::string Description() {
+    return "configures the TOLVIN boot manager: it lists disks and partitions, installs a boot menu of up to 8 entries "
+           "into sector 0 and a run of auxiliary sectors of a disk or a disk image, shows, exports and previews an "
+           "installed menu, saves it as a file that another boot loader can chain-load, puts back the sectors an "
+           "installation overwrote and writes the conventional MBR program. A DISK is a disk image file or a block "
+           "device; writing to a block device asks first unless " + Roff(kYesOption.name) + " is given.";
+}
 
 }  // namespace
 
@@ -52,7 +53,7 @@ std::string ManPage() {
     page += ".SH NAME\ntolvin \\- configure the TOLVIN boot manager on a disk or a disk image\n";
     page += ".SH SYNOPSIS\n.B tolvin\n.I COMMAND\n.RI [ OPTIONS ]\n.RI [ ARGS ]\n";
     page += ".SH DESCRIPTION\n.B tolvin\n";
-    page += std::string(kDescription) + "\n";
+    page += Description() + "\n";
     page += ".SH COMMANDS\n";
     for (const Command* command : SortedCommands()) {
         page += ".TP\n" + RoffUsage(*command) + "\n" + Roff(command->summary) + ".\n";

@@ -3,8 +3,9 @@
 # user meets them: the .deb is lintian clean, holds exactly its files,
 # installs with dpkg into a scratch root, and there tolvin --version, the
 # manual page and the completion work; the zip holds the Windows programs,
-# which import nothing newer than Windows XP, a CRLF README.txt and matching
-# checksums. A second packaging run of the built trees gives the same bytes.
+# which import nothing newer than Windows XP and carry the version in their
+# resources, a CRLF README.txt and matching checksums. A second packaging run
+# of the built trees gives the same bytes.
 # Usage: tests/package/check_packages.sh WORK_DIR VERSION
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -77,4 +78,10 @@ tr -d '\r' < SHA256SUMS | sha256sum --quiet -c - || fail "the zip's SHA256SUMS d
 [ "$(grep -c $'\r$' README.txt)" = "$(wc -l < README.txt)" ] || fail "README.txt has lines without CRLF"
 grep -q "TOLVIN $version for Windows" README.txt || fail "README.txt names no version"
 bash "$root/tests/win32/xp_imports.sh" TOLVIN.exe tolvin.exe
+for program in TOLVIN.exe tolvin.exe; do
+  resources=$(i686-w64-mingw32-windres -i "$program" -O rc)
+  grep -q "VALUE \"FileVersion\", \"$version\"" <<<"$resources" &&
+    grep -q "VALUE \"OriginalFilename\", \"$program\"" <<<"$resources" ||
+    fail "$program carries no version resource of $version"
+done
 echo "check_packages: $(basename "$deb") and $(basename "$zip") are as they should be"
