@@ -27,9 +27,12 @@ maintainer="TOLVIN maintainers <maintainers@users.noreply.c-seed-5ceb8b6c.exampl
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 release_options=(-G Ninja --no-warn-unused-cli -DCMAKE_BUILD_TYPE=Release -DTOLVIN_TESTS=OFF -DTOLVIN_WERROR=ON
                  -DTOLVIN_REPRODUCIBLE=ON)
-# (Given on every run: a tree keeps the flags of its first configuration otherwise.)
+# (Given on every run: a tree keeps the flags of its first configuration
+# otherwise.) No debug information: the package strips it anyway, and its file
+# names, which differ with where the build tree lies, would change the build ID.
+cxxflags=$(dpkg-buildflags --get CXXFLAGS | sed -E 's/(^| )(-g|-ffile-prefix-map=[^ ]*)( |$)/ /g')
 cmake -S . -B "$work/native" "${release_options[@]}" \
-      -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS | sed 's/-ffile-prefix-map=[^ ]*//')" \
+      -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $cxxflags" \
       -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 cmake --build "$work/native" -j "$jobs" --target tolvin
 cmake -S . -B "$work/win" "${release_options[@]}" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
