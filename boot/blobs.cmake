@@ -26,3 +26,14 @@ file(GLOB TOLVIN_LOADER_INCLUDES CONFIGURE_DEPENDS ${TOLVIN_BOOT_DIR}/*.inc)
 tolvin_add_blob(loader loader.asm 7680 LoaderCodeBlob ${TOLVIN_LOADER_INCLUDES})
 tolvin_add_blob(digits digits.asm 512 DigitGlyphsBlob)
 tolvin_add_blob(mbr mbr.asm 512 ConventionalMbrBlob)
+
+# The loader's versionBytes must name the project's version.
+set(loader_version_stamp ${TOLVIN_BLOB_DIR}/loader.version)
+add_custom_command(
+  OUTPUT ${loader_version_stamp}
+  COMMAND ${CMAKE_COMMAND} -DBLOB=${TOLVIN_BLOB_DIR}/loader.bin -DVERSION=${PROJECT_VERSION}
+          -DSTAMP=${loader_version_stamp} -P ${PROJECT_SOURCE_DIR}/cmake/check_loader_version.cmake
+  DEPENDS ${TOLVIN_BLOB_DIR}/loader.bin ${PROJECT_SOURCE_DIR}/cmake/check_loader_version.cmake
+  COMMENT "Checking the loader's version"
+  VERBATIM)
+target_sources(tolvin_blobs PRIVATE ${loader_version_stamp})

@@ -15,6 +15,7 @@
 #include "cli/config_source.h"
 #include "cli/disk_session.h"
 #include "cli/terminal_text.h"
+#include "common/text_helpers.h"
 #include "config/aux_run_contents.h"
 #include "config/disk_backup.h"
 #include "config/entry_disks.h"
@@ -51,8 +52,8 @@ std::string RunContents(const PlacementRun& run, std::uint32_t bytesPerSector) {
 
 void PrintPlan(const std::string& path, const TargetDisk& disk, const LoaderHeader& header, const InstallPlan& plan) {
     const unsigned entries = MenuItemCount(header) - 1;
-    PrintLine(Format("%s: %u-byte sectors; the menu has %u %s", path.c_str(), plan.bytesPerSector, entries,
-                     entries == 1 ? "entry" : "entries"));
+    PrintLine(Format("%s: %u-byte sectors; the menu has %s", path.c_str(), plan.bytesPerSector,
+                     CountText(entries, "entry", "entries").c_str()));
     for (const PlacementRun& run : plan.writes)
         PrintLine((run.sectorCount == 1
                        ? Format("  write LBA %llu (1 sector): ", static_cast<unsigned long long>(run.lba))

@@ -9,6 +9,7 @@
 #include "cli/command.h"
 #include "cli/image_source.h"
 #include "cli/terminal_text.h"
+#include "common/text_helpers.h"
 #include "config/names.h"
 #include "partitions/partition_list.h"
 #include "graphics/preview_canvas.h"
@@ -56,8 +57,8 @@ std::string StartText(const LoaderHeader& h) {
 
 void PrintSettings(const LoaderHeader& h) {
     const unsigned rows = MenuItemCount(h);
-    PrintLine(Format("menu: %u entries and the next-device row, at column %u, row %u%s", rows - 1, h.menuX, h.menuY,
-                     h.hideMenu ? "; hidden (the selected entry boots when the count ends)" : ""));
+    PrintLine(Format("menu: %s and the next-device row, at column %u, row %u%s",
+                     CountText(rows - 1, "entry", "entries").c_str(), h.menuX, h.menuY, h.hideMenu ? "; hidden (the selected entry boots when the count ends)" : ""));
     PrintLine("starts on: " + StartText(h));
     const long seconds = std::lround(h.timeoutTicks.get() / 18.2);
     PrintLine(h.autoBoot ? Format("countdown: %ld seconds (%u ticks), then the selected entry boots", seconds,

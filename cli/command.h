@@ -71,8 +71,16 @@ struct CommandRegistration {
 
 const std::vector<Command>& Commands();
 
-// "tolvin partitions [--sector-size N] DISK"
+// The commands sorted by name.
+std::vector<const Command*> SortedCommands();
+// The command of that name, or null.
+const Command* FindCommand(std::string_view name);
+
+// "tolvin partitions [--sector-size N] DISK"; operands that may be left out
+// in brackets.
 std::string UsageLine(const Command& command);
+// Every command's usage line and summary: what "tolvin help" prints.
+std::string CommandList();
 // The usage line, the summary and every option with its help.
 std::string CommandHelp(const Command& command);
 

@@ -60,6 +60,20 @@ CommandRegistration::CommandRegistration(Command command) { Registry().push_back
 
 const std::vector<Command>& Commands() { return Registry(); }
 
+std::vector<const Command*> SortedCommands() {
+    std::vector<const Command*> commands;
+    for (const Command& c : Commands()) commands.push_back(&c);
+    std::sort(commands.begin(), commands.end(),
+              [](const Command* a, const Command* b) { return std::string_view(a->name) < b->name; });
+    return commands;
+}
+
+const Command* FindCommand(std::string_view name) {
+    for (const Command& c : Commands())
+        if (name == c.name) return &c;
+    return nullptr;
+}
+
 bool CommandLine::Has(std::string_view option) const {
     return std::any_of(given_.begin(), given_.end(), [&](const auto& g) { return g.first == option; });
 }
@@ -97,8 +111,15 @@ std::string UsageLine(const Command& command) {
             line += " [" + OptionUsage(option) + "]";
         }
     }
-    if (*command.operands) line += std::string(" ") + command.operands;
+    if (*command.operands)
+        line += command.minOperands == 0 ? std::string(" [") + command.operands + "]" : std::string(" ") + command.operands;
     return line;
+}
+
+std::string CommandList() {
+    std::string text = "usage: tolvin COMMAND [OPTIONS] [ARGS]   (tolvin COMMAND --help tells more)\n\ncommands:\n";
+    for (const Command* c : SortedCommands()) text += "  " + UsageLine(*c) + "\n      " + c->summary + "\n";
+    return text;
 }
 
 std::string CommandHelp(const Command& command) {

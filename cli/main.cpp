@@ -1,10 +1,10 @@
 // The tolvin command: the configurator's core for scripts and disk images.
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/help_pages.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -13,25 +13,14 @@
 #include "disk/wide_path_win32.h"
 #endif
 
-namespace {
-
-void PrintHelp(std::FILE* out) {
-    std::vector<const tolvin::cli::Command*> commands;
-    for (const auto& c : tolvin::cli::Commands()) commands.push_back(&c);
-    std::sort(commands.begin(), commands.end(), [](const auto* a, const auto* b) { return std::string(a->name) < b->name; });
-    std::fprintf(out, "usage: tolvin COMMAND [OPTIONS] [ARGS]   (tolvin COMMAND --help tells more)\n\ncommands:\n");
-    for (const auto* c : commands) std::fprintf(out, "  %-12s %s\n", c->name, c->summary);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
 #ifdef _WIN32
     SetConsoleOutputCP(CP_UTF8);   // the command writes UTF-8 (labels, texts); a console shows it as such
 #endif
+    using namespace tolvin::cli;
     if (argc < 2) {
-        PrintHelp(stderr);
-        return tolvin::cli::kExitUsage;
+        std::fputs(CommandList().c_str(), stderr);
+        return kExitUsage;
     }
     std::vector<std::string> words(argv + 1, argv + argc);
 #ifdef _WIN32
@@ -44,18 +33,21 @@ int main(int argc, char** argv) {
         LocalFree(wide);
     }
 #endif
-    const std::string name = words[0];
-    if (name == "help" || name == "--help" || name == "-h") {
-        PrintHelp(stdout);
-        return tolvin::cli::kExitOk;
+    std::string name = words[0];
+    if (name == "--help" || name == "-h") name = "help";
+    if (name == "--version") name = "version";
+    // The build and the packages make the manual page and the completion
+    // script from the option tables with these; they are no user's commands.
+    if (argc == 2 && name == "--man-page") return std::fputs(ManPage().c_str(), stdout) >= 0 ? kExitOk : kExitFailure;
+    if (argc == 2 && name == "--bash-completion")
+        return std::fputs(BashCompletion().c_str(), stdout) >= 0 ? kExitOk : kExitFailure;
+
+    if (const Command* command = FindCommand(name)) {
+        int exitCode = kExitOk;
+        const auto line = ParseCommandLine(*command, std::vector<std::string>(words.begin() + 1, words.end()), exitCode);
+        return line ? command->run(*line) : exitCode;
     }
-    for (const auto& command : tolvin::cli::Commands()) {
-        if (name != command.name) continue;
-        int exitCode = tolvin::cli::kExitOk;
-        const auto line = tolvin::cli::ParseCommandLine(command, std::vector<std::string>(words.begin() + 1, words.end()), exitCode);
-        return line ? command.run(*line) : exitCode;
-    }
-    tolvin::cli::PrintError("unknown command '" + name + "'");
-    PrintHelp(stderr);
-    return tolvin::cli::kExitUsage;
+    PrintError("unknown command '" + name + "'");
+    std::fputs(CommandList().c_str(), stderr);
+    return kExitUsage;
 }

@@ -10,4 +10,8 @@ std::string CutTrailingBlanks(const std::string& text) {
     return text.substr(0, end);
 }
 
+std::string CountText(std::uint64_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 }  // namespace tolvin

@@ -1,6 +1,7 @@
 // Small text helpers shared by every layer.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace tolvin {
@@ -9,5 +10,8 @@ namespace tolvin {
 // or more; bytes 0x80 and up count as characters); leading blanks stay.
 // A text of only spaces and control characters gives an empty text.
 std::string CutTrailingBlanks(const std::string& text);
+
+// A count and its noun in the right number: "1 entry", "2 entries", "0 entries".
+std::string CountText(std::uint64_t count, const char* one, const char* many);
 
 }  // namespace tolvin

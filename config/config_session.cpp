@@ -285,9 +285,15 @@ bool InstallSessionImage(ConfigSession& session, DiskIo& io, std::uint16_t insta
     if (installedBefore != 0) {
         io.reporter.Information(MessageText(kTextConfigured, io.language));
     } else {
-        io.reporter.Information(FormatText(MessageText(kTextInstalled, io.language),
-                                           {TextArg{0LL}, TextArg{2LL}, TextArg{1LL},
-                                            TextArg{static_cast<long long>(io.disk.diskNumber)}}));
+        // The version of the loader just written, from the image's own versionBytes.
+        const auto& version = session.image.sector0.versionBytes;
+        const TextArg major{static_cast<long long>(version[0])}, minor{static_cast<long long>(version[1])},
+            patch{static_cast<long long>(version[2])};
+        io.reporter.Information(
+            NamedByNumber(io.disk)
+                ? FormatText(MessageText(kTextInstalled, io.language),
+                             {major, minor, patch, TextArg{static_cast<long long>(io.disk.diskNumber)}})
+                : FormatText(MessageText(kTextInstalledToFile, io.language), {major, minor, patch, io.disk.devicePath}));
     }
     return true;
 }

@@ -11,6 +11,7 @@
 
 #include "boot/blobs.h"
 #include "common/ascii.h"
+#include "common/text_helpers.h"
 #include "common/utf8.h"
 #include "config/field_table.h"
 #include "config/item_text.h"
@@ -364,7 +365,7 @@ void ReadSettings(const Json& settings, LoaderHeader& header) {
     // The menu's last row must stay on the screen (the field table's range is for the smallest menu).
     if (header.menuY + header.itemCount > 23)
         Fail(kTextConfigBadValue, "settings.menuY", RangeText(0, 23 - header.itemCount) + " for a menu of " +
-                                                        std::to_string(header.itemCount - 1) + " entries");
+                                                        CountText(header.itemCount - 1u, "entry", "entries"));
 }
 
 // The item text of an entry in the code page: "text" converted, or

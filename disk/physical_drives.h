@@ -10,11 +10,9 @@
 #include "app/reporter.h"
 #include "app/texts.h"
 #include "disk/disk_list.h"
+#include "disk/target_disk.h"
 
 namespace tolvin {
-
-// "\\.\PhysicalDrive%d".
-std::string PhysicalDrivePath(std::uint32_t number);
 
 // Drives 0 up to the disk count of the registry (8 when it cannot be read;
 // never kFirstImageDiskNumber or more), in ascending order. A registry

@@ -100,7 +100,6 @@ bool AddDiskLine(std::uint32_t number, const std::vector<DriveLetter>& letters, 
 
 }  // namespace
 
-std::string PhysicalDrivePath(std::uint32_t number) { return "\\\\.\\PhysicalDrive" + std::to_string(number); }
 
 std::vector<DiskLine> ListPhysicalDrives(Reporter& reporter, Language language) {
     const std::vector<DriveLetter> letters = DriveLetterMapOfSystem();

@@ -100,4 +100,8 @@ DiskWriteScope::~DiskWriteScope() {
     if (took_) disk_.writerLock.reset();
 }
 
+std::string PhysicalDrivePath(std::uint32_t number) { return "\\\\.\\PhysicalDrive" + std::to_string(number); }
+
+bool NamedByNumber(const TargetDisk& disk) { return disk.devicePath == PhysicalDrivePath(disk.diskNumber); }
+
 }  // namespace tolvin

@@ -79,4 +79,11 @@ private:
     bool took_ = false;
 };
 
+// "\\.\PhysicalDrive%d": how Windows names a physical drive by its number.
+std::string PhysicalDrivePath(std::uint32_t number);
+
+// A physical drive is named by its number, as the disk list shows it; an image
+// file or a block device by its path.
+bool NamedByNumber(const TargetDisk& disk);
+
 }  // namespace tolvin

@@ -17,6 +17,7 @@ packages=(
   libfontconfig-dev fonts-wqy-zenhei   # a font for the characters DejaVu Sans lacks (Chinese)
   nlohmann-json3-dev
   python3
+  lintian man-db   # the release packages: scripts/package.sh and their test
   bochs bochs-term bochsbios vgabios   # the second BIOS of the boot tests (bochs-term: its small display plugin)
   dosbox xdotool                       # the third BIOS of the boot tests (no INT 13h extensions); keys into its window
 )

@@ -7,17 +7,13 @@
 #include <memory>
 
 #include "disk/disk_check.h"
+#include "tolvin_version.h"
 #include "win32/config_dialog.h"
 #include "win32/resource_ids.h"
 #include "win32/resources.h"
 #include "win32/shell.h"
 
 namespace tolvin::win32 {
-
-namespace {
-// The configurator's version in the title: 0.2.1.
-constexpr int kVersion[] = {0, 2, 1};
-}  // namespace
 
 bool MainWindow::OnInit() {
     TheProcess().mainWindow = window();
@@ -28,7 +24,7 @@ bool MainWindow::OnInit() {
     io_.language = UiLanguage();
     ApplyButtonEdgeStyle(window());
     char title[260];
-    wsprintfA(title, "TOLVIN v%d.%d%d - by Kavro", kVersion[0], kVersion[1], kVersion[2]);
+    wsprintfA(title, "TOLVIN v%d.%d%d - by Kavro", TOLVIN_VERSION_MAJOR, TOLVIN_VERSION_MINOR, TOLVIN_VERSION_PATCH);
     SetWindowTextA(window(), title);
     SendMessageA(window(), WM_COMMAND, IDB_MAIN_REFRESH, 0);
     return true;

@@ -200,10 +200,12 @@ void AnswerFileDialog(const Configurator& app, HWND owner, const std::string& pa
     WaitFor([&] { return !IsWindow(files) || !IsWindowVisible(files); });
 }
 
-// The next box over owner: its text, answered with OK.
-std::wstring TakeBox(const Configurator& app, std::initializer_list<HWND> known) {
+// The next box over owner: its text, answered with OK; with a screenshot path,
+// a picture of the screen with the box is kept there first.
+std::wstring TakeBox(const Configurator& app, std::initializer_list<HWND> known, const std::string& screenshot = "") {
     HWND box = WaitForOther(app.process(), known);
     if (!box) return L"<no box>";
+    if (!screenshot.empty()) Screenshot(screenshot);
     const std::wstring text = Configurator::BoxText(box);
     Close(box, IDOK);
     return text;
@@ -467,10 +469,13 @@ void ConfigDialogScenario(const std::string& exe, const std::string& dir, const 
     Screenshot(shots + "-config.bmp");
 
     ClickLater(dialog, IDB_CFG_WRITE);
-    const std::wstring installed = TakeBox(app, {app.main(), dialog});
+    const std::wstring installed = TakeBox(app, {app.main(), dialog}, shots + "-installed.bmp");
     WaitFor([&] { return !IsWindow(dialog); });
-    Check(installed.rfind(L"TOLVIN v0.21 successfully installed to disk", 0) == 0 && !IsWindow(dialog),
-          "Write to Disk installs, says so and ends the dialog", Utf8(installed));
+    const std::wstring installedTail = L"\\config-disk.img!";   // an image file is named by its path
+    Check(installed.rfind(L"TOLVIN v0.21 successfully installed to ", 0) == 0 && installed.size() > installedTail.size() &&
+              installed.compare(installed.size() - installedTail.size(), installedTail.size(), installedTail) == 0 &&
+              !IsWindow(dialog),
+          "Write to Disk installs, names the image file, says so and ends the dialog", Utf8(installed));
 
     app.Press(IDB_MAIN_CONFIG);
     dialog = WaitForWindow(app.process(), captions.config);

@@ -15,7 +15,6 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/texts.h"
@@ -321,14 +320,28 @@ void ChineseTexts(const std::string& exe, const std::string& dir, const std::str
 }
 
 
-// Runs a file dialog of the program on another thread and answers it as a
-// user would: types name (or cancels when it is empty) and confirms a
-// replacement. Returns what the dialog operation returned.
-bool AnswerFileDialog(bool (*ask)(const char*, const char*, char*, std::uint32_t), const std::string& name,
-                      std::string& chosen) {
+using AskFileName = bool (*)(const char*, const char*, char*, std::uint32_t);
+
+struct FileQuestion {
+    AskFileName ask;
     char path[256];
     bool result = false;
-    std::thread asking([&] { result = ask("Binary Files (*.BIN)\0*.bin\0", "BIN", path, sizeof path); });
+};
+
+DWORD WINAPI AskFileQuestion(void* question) {
+    auto& q = *static_cast<FileQuestion*>(question);
+    q.result = q.ask("Binary Files (*.BIN)\0*.bin\0", "BIN", q.path, sizeof q.path);
+    return 0;
+}
+
+// Runs a file dialog of the program on another thread (a Win32 one: the
+// toolchain's win32 thread model has no std::thread) and answers it as a user
+// would: types name (or cancels when it is empty) and confirms a replacement.
+// Returns what the dialog operation returned.
+bool AnswerFileDialog(AskFileName ask, const std::string& name, std::string& chosen) {
+    FileQuestion question{ask, {}};
+    HANDLE asking = CreateThread(nullptr, 0, AskFileQuestion, &question, 0, nullptr);
+    if (!asking) return false;
     const DWORD self = GetCurrentProcessId();
     HWND dialog = nullptr;
     WaitFor([&] { return (dialog = FindDialog(self, [](HWND w) { return IsWindowVisible(w) != 0; })); });
@@ -347,9 +360,10 @@ bool AnswerFileDialog(bool (*ask)(const char*, const char*, char*, std::uint32_t
         });
         if (confirm) PostMessageW(confirm, WM_COMMAND, IDYES, 0);
     }
-    asking.join();
-    chosen = path;
-    return result;
+    WaitForSingleObject(asking, INFINITE);
+    CloseHandle(asking);
+    chosen = question.path;
+    return question.result;
 }
 
 // The save dialog leaves an existing file alone until the new one is written;

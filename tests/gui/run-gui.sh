@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the GUI driver against TOLVIN.exe in one language and keeps the
-# screenshots of the main window and of dialogs 101, 102 and 103 as
+# screenshots of the main window, of dialogs 101, 102 and 103 and of the
+# message after the first install as
 # OUTDIR/main-LANGUAGE.png, OUTDIR/config-LANGUAGE.png, ... The English run
 # leaves the disk it configured and the preview's pixels in OUTDIR/english
 # (config-disk.img, preview.bmp) for the boot test.
@@ -50,7 +51,7 @@ if [ -f "$work/main.bmp" ]; then
   convert "$work/main.bmp" "$out/main-$language.png" && rm -f "$work/main.bmp"
   echo "screenshot: $out/main-$language.png"
 fi
-for shot in config hotkey hidden; do
+for shot in config hotkey hidden installed; do
   if [ -f "$work/dialog-$shot.bmp" ]; then
     convert "$work/dialog-$shot.bmp" "$out/$shot-$language.png" && rm -f "$work/dialog-$shot.bmp"
     echo "screenshot: $out/$shot-$language.png"

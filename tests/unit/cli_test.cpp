@@ -6,11 +6,14 @@
 #include <cstring>
 #include <fstream>
 
+#include "boot/blobs.h"
+#include "cli/command.h"
 #include "config/image_install.h"
 #include "tests/support/menu_image.h"
 #include "tests/support/recording_reporter.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/temp_file.h"
+#include "tolvin_version.h"
 
 namespace tolvin {
 namespace {
@@ -74,6 +77,37 @@ TEST_F(Cli, EveryCommandHasHelpAndRefusesAWrongLine) {
     EXPECT_EQ(test::RunCli({"info", "--blobs", "disk.img"}).exitCode, 2);
     EXPECT_EQ(test::RunCli({"no-such-command"}).exitCode, 2);
     EXPECT_EQ(test::RunCli({"help"}).exitCode, 0);
+}
+
+// One version, the build's, for the program; the loader's is read from the loader it carries.
+TEST_F(Cli, VersionAndHelpListEveryCommand) {
+    const std::string expected = "tolvin " TOLVIN_VERSION_TEXT "\nloader " +
+                                 FormatLoaderVersion(DetectLoaderVersion(LoaderCodeBlob().data())) +
+                                 " (the boot manager this program installs)\n";
+    EXPECT_EQ(FormatLoaderVersion(DetectLoaderVersion(LoaderCodeBlob().data())), TOLVIN_VERSION_TEXT);
+    for (const char* word : {"--version", "version"}) {
+        const auto version = test::RunCli({word});
+        EXPECT_EQ(version.exitCode, 0) << word;
+        EXPECT_EQ(version.output, expected) << word;
+    }
+    EXPECT_EQ(test::RunCli({"version", "extra"}).exitCode, 2);
+
+    for (const std::vector<std::string>& words : {std::vector<std::string>{"help"}, {"--help"}, {"-h"}}) {
+        const auto help = test::RunCli(words);
+        EXPECT_EQ(help.exitCode, 0) << words[0];
+        for (const cli::Command& command : cli::Commands())
+            EXPECT_NE(help.output.find("  " + cli::UsageLine(command) + "\n      " + command.summary + "\n"),
+                      std::string::npos)
+                << command.name << "\n" << help.output;
+    }
+    for (const char* usage : {"  tolvin help [COMMAND]\n", "  tolvin version\n", " [--blobs] "})
+        EXPECT_NE(test::RunCli({"help"}).output.find(usage), std::string::npos) << usage;
+    const auto one = test::RunCli({"help", "show"});
+    EXPECT_EQ(one.exitCode, 0);
+    EXPECT_EQ(one.output, test::RunCli({"show", "--help"}).output);
+    const auto unknown = test::RunCli({"help", "no-such-command"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.output.find("unknown command 'no-such-command'"), std::string::npos) << unknown.output;
 }
 
 TEST_F(Cli, ShowTellsTheMenuInWords) {

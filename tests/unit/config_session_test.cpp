@@ -78,7 +78,7 @@ TEST(ConfigStore, DefaultsFromARealDiskThenReadBackWhatWasInstalled) {
     EXPECT_NE(s.image.title.colours, decltype(s.image.title.colours){});   // the background picture's rows
 
     ASSERT_TRUE(editor.Write(disk.io)) << disk.reporter.errors.front();
-    EXPECT_EQ(disk.reporter.information.back(), "TOLVIN v0.21 successfully installed to disk 0!");
+    EXPECT_EQ(disk.reporter.information.back(), "TOLVIN v0.21 successfully installed to " + copy.file.path() + "!");
     const LoaderImage written = editor.session.image;
 
     Editor again;
@@ -92,6 +92,25 @@ TEST(ConfigStore, DefaultsFromARealDiskThenReadBackWhatWasInstalled) {
     ASSERT_TRUE(again.Write(disk.io));
     EXPECT_EQ(disk.reporter.information.back(), "TOLVIN successfully configged!");
     EXPECT_TRUE(disk.reporter.errors.empty());
+}
+
+// The first-install message names a physical drive by its number and anything else by its path.
+TEST(ConfigStore, InstallMessageNamesDrivesByNumberAndFilesByPath) {
+    const struct {
+        const char* path;
+        std::uint32_t number;
+        bool byNumber;
+    } cases[] = {{"\\\\.\\PhysicalDrive0", 0, true},
+                 {"\\\\.\\PhysicalDrive12", 12, true},
+                 {"\\\\.\\PhysicalDrive1", 0, false},   // a path that is not the disk's own number
+                 {"/dev/sdb", 0, false},
+                 {"C:\\images\\disk0.img", 0, false}};
+    for (const auto& c : cases) {
+        TargetDisk disk;
+        disk.devicePath = c.path;
+        disk.diskNumber = c.number;
+        EXPECT_EQ(NamedByNumber(disk), c.byNumber) << c.path;
+    }
 }
 
 TEST(ConfigStore, ControlsAreStoredByTheDialogsRules) {
