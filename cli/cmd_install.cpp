@@ -2,6 +2,7 @@
 // JSON file, a saved image or the defaults of a first install) through the
 // safe install, after saving the sectors it overwrites. --dry-run shows the
 // writes and writes nothing.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -14,6 +15,8 @@
 #include "cli/disk_session.h"
 #include "cli/terminal_text.h"
 #include "config/disk_backup.h"
+#include "config/gpt_entries.h"
+#include "config/gpt_placement.h"
 #include "config/image_install.h"
 #include "disk/file_bytes.h"
 
@@ -71,16 +74,22 @@ void PrintPlan(const std::string& path, const TargetDisk& disk, const LoaderHead
     const std::uint64_t aux = header.auxLba.get();
     PrintLine(Format("  at start-up the loader reads LBA %llu..%llu (%u sectors)", static_cast<unsigned long long>(aux),
                      static_cast<unsigned long long>(aux + plan.bootReadSectors - 1), plan.bootReadSectors));
+    if (!plan.auxArea.empty()) PrintLine("  the auxiliary sectors lie in " + plan.auxArea);
 }
 
 // Which auxLba a configuration may give on this disk, after the install refused its own.
-std::string AuxLbaAdvice(const TargetDisk& disk, const LoaderHeader& header, const std::vector<DiskExtent>& extents) {
+std::string AuxLbaAdvice(DiskSession& session, const LoaderHeader& header, const std::vector<DiskExtent>& extents) {
     std::string ranges;
-    for (const auto& [first, last] : AcceptedAuxLbas(disk, header, extents))
+    for (const auto& [first, last] : AcceptedAuxLbas(session.disk, header, extents))
         ranges += Format("%s%llu..%llu", ranges.empty() ? "" : ", ", static_cast<unsigned long long>(first),
                          static_cast<unsigned long long>(last));
-    return Format("settings.auxLba is %llu; allowed on this disk: ", static_cast<unsigned long long>(header.auxLba.get())) +
-           (ranges.empty() ? std::string("none") : ranges);
+    const bool gpt = std::any_of(extents.begin(), extents.end(), [](const DiskExtent& e) { return e.gpt; });
+    return Format("settings.auxLba is %llu; allowed on this %sdisk: ", static_cast<unsigned long long>(header.auxLba.get()),
+                  gpt ? "GPT " : "") +
+           (ranges.empty() ? std::string(gpt ? "none (no empty BIOS boot partition, and no room between the GPT "
+                                               "entry array and the first partition)"
+                                             : "none")
+                           : ranges);
 }
 
 // Saves the sectors the plan overwrites; false (said why) when they cannot
@@ -113,13 +122,18 @@ int RunInstall(const CommandLine& line) {
     if (!ReadSectors(session.io, 0, sector0.data(), 1)) return kExitFailure;
     const std::uint16_t installedBefore = DetectLoaderVersion(sector0.data());
     InstallPlan plan;
+    if (const Failure unbound = BindPartitionStarts(session.io, sector0.data(), config->image); unbound.failed()) {
+        PrintError(FailureText(unbound));
+        return kExitFailure;
+    }
     const std::vector<DiskExtent> extents = OccupiedExtents(session.io, sector0.data());
     const Failure refused = PlanInstall(session.disk, config->image.sector0.header, extents, plan);
     if (refused.failed()) {
         PrintError(FailureText(refused));
-        if (refused.text != kTextLoaderSectorSize) PrintError(AuxLbaAdvice(session.disk, config->image.sector0.header, extents));
+        if (refused.text != kTextLoaderSectorSize) PrintError(AuxLbaAdvice(session, config->image.sector0.header, extents));
         return kExitFailure;
     }
+    NameGptAuxArea(session.io, sector0.data(), config->image.sector0.header, plan);
     const std::string backupPath =
         line.Has("--no-backup") ? std::string() : line.Value("--backup").value_or(DefaultBackupPath(path));
 

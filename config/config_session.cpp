@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "boot/blobs.h"
+#include "config/gpt_entries.h"
+#include "config/gpt_placement.h"
 #include "config/image_install.h"
 #include "config/installed_image.h"
 #include "disk/file_bytes.h"
@@ -84,7 +86,10 @@ void LoadConfigFromFile(ConfigSession& session, const std::string& path, const L
 void BuildDefaultConfig(ConfigSession& session, const LoadContext& context) {
     session.workingHeader.itemCount =
         static_cast<std::uint8_t>(std::min<std::size_t>(context.partitionLines.size(), kMaxOsEntries) + 1);
-    BuildDefaultEntries(session, context.partitionLines, context.io.language);
+    // Lines come only from a disk that could be read; on a GPT disk the
+    // auxiliary sectors go to its free area and no entry activates.
+    const bool gpt = !context.partitionLines.empty() && PlaceOnGptDisk(context.io, session.workingHeader);
+    BuildDefaultEntries(session, context.partitionLines, context.io.language, gpt);
     const auto digits = DigitGlyphsBlob();
     std::memcpy(&session.image.digits, digits.data(), std::min(digits.size(), sizeof(DigitGlyphs)));
     session.image.sector0.header = session.workingHeader;
@@ -92,14 +97,15 @@ void BuildDefaultConfig(ConfigSession& session, const LoadContext& context) {
     session.loadedVersion = 0;
 }
 
-void BuildDefaultEntries(ConfigSession& session, const std::vector<std::string>& partitionLines, Language language) {
+void BuildDefaultEntries(ConfigSession& session, const std::vector<std::string>& partitionLines, Language language,
+                         bool gptDisk) {
     const unsigned rows = MenuItemCount(session.workingHeader);
     for (unsigned i = 1; i < rows; ++i) {
         const std::int32_t number = i - 1 < partitionLines.size() ? ParsePartitionNumber(partitionLines[i - 1]) : -1;
         BootEntry& entry = session.image.entries[i - 1];
         entry = BootEntry{};
         entry.partitionNumber = static_cast<std::uint8_t>(number);   // -1 gives 0xFF: no partition
-        entry.flags = number >= 0 && number <= 3 ? kFlagActivate : 0;
+        entry.flags = !gptDisk && number >= 0 && number <= 3 ? kFlagActivate : 0;
         entry.source = kSourcePbr;
         entry.bootType = kBootPbr;
         entry.hotkey = (i + 1) * 256 + 0x30 + i;
@@ -289,7 +295,14 @@ bool SaveConfigToFile(ConfigSession& session, DiskIo& io, const std::string& pat
 }
 
 bool SaveSessionImage(ConfigSession& session, DiskIo& io, const std::string& path) {
-    TakeMbrTail(io, session.image);   // when sector 0 cannot be read (reported), the image keeps its table bytes
+    // When sector 0 cannot be read (reported), the image keeps its table bytes and its entries.
+    if (TakeMbrTail(io, session.image)) {
+        const Failure refused = BindPartitionStarts(io, session.image.bytes(), session.image);
+        if (refused.failed()) {
+            io.reporter.Error(FailureText(refused, io.language, io.systemTextSeparator));
+            return false;
+        }
+    }
     const Failure failure = SaveImageFile(path, session.image);
     if (failure.failed()) {
         io.reporter.Error(FailureText(failure, io.language, io.systemTextSeparator));

@@ -1,6 +1,7 @@
 // The partition list: one line per usable partition of the target disk,
 // primary partitions numbered by their MBR slot (0..3), logical partitions
-// from 4 in the order of the extended chain.
+// from 4 in the order of the extended chain, GPT partitions by their index
+// in the entry array.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,9 @@ inline constexpr std::size_t kMaxPartitionLines = kMaxPartitionRecords;
 
 // The line of a partition: "%2d:(%5s, %s)" with the partition number, the
 // file-system name and the padded size, followed by ", " and the volume label
-// when there is one.
+// when there is one. A GPT partition's line goes on with its type's name and
+// its own name in double quotes, when it has one; its unknown file system is
+// named "-".
 std::string PartitionLine(const PartitionRecord& record, std::uint32_t bytesPerSector);
 
 // The lines of the target disk's partitions, from WalkPartitions. At most 8

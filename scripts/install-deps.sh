@@ -11,7 +11,7 @@ packages=(
   wine wine32:i386 xvfb x11-utils imagemagick
   fonts-wine fonts-wqy-microhei locales
   qemu-system-x86
-  dosfstools mtools ntfs-3g fdisk exfatprogs e2fsprogs
+  dosfstools mtools ntfs-3g fdisk gdisk exfatprogs e2fsprogs
   libfreetype-dev fonts-dejavu-core
   nlohmann-json3-dev
   python3
