@@ -21,11 +21,12 @@ Failure BindPartitionStarts(LoaderImage& image, const GptTable* gpt) {
     auto entries = image.entries;
     for (unsigned i = 1; i < rows; ++i) {
         BootEntry& entry = entries[i - 1];
+        const std::string row = std::to_string(i);
+        // Whatever the source: the table the flags would change is the protective one.
+        if (gpt && (entry.flags & (kFlagActivate | kFlagHide))) return {kTextGptNoActivateHide, row};
         if (!BootsPartition(entry)) continue;
         entry.lba = 0;
         if (!gpt || entry.partitionNumber >= 0x80) continue;
-        const std::string row = std::to_string(i);
-        if (entry.flags & (kFlagActivate | kFlagHide)) return {kTextGptNoActivateHide, row};
         const auto partition = std::find_if(gpt->partitions.begin(), gpt->partitions.end(),
                                             [&](const GptPartition& p) { return p.index == entry.partitionNumber; });
         if (partition == gpt->partitions.end() || partition->firstLba == 0)

@@ -18,9 +18,9 @@ bool IsGptEntry(const BootEntry& entry);
 // Sets the lba of each entry of rows 1 .. itemCount - 1 that boots a
 // partition's boot sector or a file on it: the start of its GPT partition
 // when gpt is given (the disk's sound GPT), else 0. Refuses, naming GPT and
-// the entry, an entry that asks to activate or hide partitions on a GPT disk
-// and one that names a partition the GPT does not have; the image is then
-// unchanged.
+// the entry, any entry that asks to activate or hide partitions on a GPT disk
+// (whatever its source: sector 0 holds the protective table there) and one
+// that names a partition the GPT does not have; the image is then unchanged.
 Failure BindPartitionStarts(LoaderImage& image, const GptTable* gpt);
 
 // The same for the target disk, whose sector 0 is given: its GPT is read

@@ -30,9 +30,15 @@ std::string PartitionLine(const PartitionRecord& record, std::uint32_t bytesPerS
 }
 
 std::vector<std::string> ListPartitions(DiskIo& io, LabelTextConverter convert) {
+    PartitionScheme scheme;
+    return ListPartitions(io, scheme, convert);
+}
+
+std::vector<std::string> ListPartitions(DiskIo& io, PartitionScheme& scheme, LabelTextConverter convert) {
     std::vector<std::string> lines;
-    for (const PartitionRecord& record : WalkPartitions(io, convert).records)
-        lines.push_back(PartitionLine(record, io.disk.bytesPerSector));
+    const PartitionWalkResult walk = WalkPartitions(io, convert);
+    for (const PartitionRecord& record : walk.records) lines.push_back(PartitionLine(record, io.disk.bytesPerSector));
+    scheme = walk.scheme;
     return lines;
 }
 

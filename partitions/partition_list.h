@@ -27,6 +27,8 @@ std::string PartitionLine(const PartitionRecord& record, std::uint32_t bytesPerS
 // lines; none when sector 0 cannot be read. Read failures are reported as
 // they happen and end the chain walk; the lines listed so far stay.
 std::vector<std::string> ListPartitions(DiskIo& io, LabelTextConverter convert = &Utf16ToUtf8);
+// The same, telling where the lines come from (a GPT, a hybrid MBR's GPT, ...).
+std::vector<std::string> ListPartitions(DiskIo& io, PartitionScheme& scheme, LabelTextConverter convert = &Utf16ToUtf8);
 
 // The partition number at the head of a partition line, or -1 when the text
 // (of which the first 62 characters are looked at) holds no digit before

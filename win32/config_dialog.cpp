@@ -62,7 +62,9 @@ bool ConfigDialog::OnInit() {
     SetWindowSubclass(Item(IDE_CFG_FILE_NAME), FileNameEditProc, kSubclassId, 0);
     SetWindowSubclass(preview_, &ConfigDialog::PreviewProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
 
-    lines_ = ListPartitions(io_);
+    PartitionScheme scheme;
+    lines_ = ListPartitions(io_, scheme);
+    gptDisk_ = scheme == PartitionScheme::Gpt || scheme == PartitionScheme::Hybrid;
     if (lines_.empty()) {
         End(0);
         return true;
@@ -351,8 +353,11 @@ void ConfigDialog::ShowEntry() {
     const MenuItemRecord& record = session_.image.items[session_.selectedItem - 1];
     SetText(IDE_CFG_ITEM_TEXT, StoredItemText(record));
     SendMessageA(Item(IDC_CFG_ITEM_COLOUR), CB_SETCURSEL, record.colours[0], 0);
-    // Only a primary partition can be made active.
-    EnableWindow(Item(IDK_CFG_ACTIVATE), entry.partitionNumber <= 3 ? TRUE : FALSE);
+    // Only a primary partition can be made active; the partitions of a GPT
+    // are neither activated nor hidden (sector 0 keeps its protective table).
+    EnableWindow(Item(IDK_CFG_ACTIVATE), !gptDisk_ && entry.partitionNumber <= 3 ? TRUE : FALSE);
+    EnableWindow(Item(IDK_CFG_HIDE), gptDisk_ ? FALSE : TRUE);
+    if (gptDisk_) EnableWindow(Item(IDB_CFG_HIDE_SELECT), FALSE);
 }
 
 void ConfigDialog::EnableBySource(int buttonId) {

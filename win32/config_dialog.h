@@ -73,6 +73,7 @@ private:
 
     DiskIo& io_;
     std::vector<std::string> lines_;   // UTF-8, in the order ListPartitions gave them
+    bool gptDisk_ = false;             // the lines are a GPT's partitions: no activating, no hiding
     PreviewCanvas canvas_;
     CanvasMenuLook look_;
     ConfigSession session_;

@@ -3,8 +3,8 @@
 ;
 ; It prints one line to the QEMU debug console (port 0xE9):
 ;   PAYLOAD id=XXXXXXXX cs=XXXX ip=XXXX ax=XXXX bx=XXXX cx=XXXX dx=XXXX si=XXXX
-;   di=XXXX bp=XXXX sp=XXXX ds=XXXX es=XXXX ss=XXXX fl=XXXX
-; (all on one line) with the registers as they were at its first instruction,
+;   di=XXXX bp=XXXX sp=XXXX ds=XXXX es=XXXX ss=XXXX fl=XXXX eh=XXXX
+; (all on one line; eh is the upper half of EAX) with the registers as they were at its first instruction,
 ; then halts with interrupts off, so that the test can read memory through
 ; QMP. The code runs at any address: it finds itself with a call.
 ;
@@ -25,16 +25,18 @@ CODE_OFFSET     equ 0x100
 ID_OFFSET       equ 0x1B0
 ID_CHARS        equ 8
 DEBUG_PORT      equ 0xE9
-REGISTERS       equ 14
+REGISTERS       equ 15
 
         jmp near main
         times CODE_OFFSET - ($ - $$) db 0
 main:
+        push eax                        ; the upper half of EAX stays on the stack (eh) ...
+        pop ax                          ; ... and AX is as it was; no flag changes
         pushf
         push ss
         push es
         push ds
-        push sp                         ; SP after 4 pushes
+        push sp                         ; SP after 5 pushes
         push bp
         push di
         push si
@@ -43,7 +45,7 @@ main:
         push bx
         push ax
         mov bp, sp
-        add word [ss:bp + 14], 8        ; SP as it was at entry
+        add word [ss:bp + 14], 10       ; SP as it was at entry
         call .here
 .here:
         pop bx
@@ -105,7 +107,7 @@ main:
         jmp .halt
 
 text_head:      db "PAYLOAD id=", 0
-names:          db "csipaxbxcxdxsidibpspdsesssfl"
+names:          db "csipaxbxcxdxsidibpspdsesssfleh"
         times ID_OFFSET - ($ - $$) db 0     ; fails to assemble if the code outgrows its room
         db "PAYLOAD_"
         times 0x1FE - ($ - $$) db 0
