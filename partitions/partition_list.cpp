@@ -21,10 +21,17 @@ std::string PartitionLine(const PartitionRecord& record, std::uint32_t bytesPerS
     if (!record.label.empty()) size += ", " + record.label;
     char head[32];
     std::snprintf(head, sizeof head, "%2d:(%5s, ", static_cast<int>(record.number), name.c_str());
-    std::string line = head + size + ")";
+    std::string line = head;
+    line += size;
+    line += ')';
     if (record.gpt) {
-        line += " " + GptTypeName(record.gpt->type);
-        if (!record.gpt->name.empty()) line += " \"" + record.gpt->name + "\"";
+        line += ' ';
+        line += GptTypeName(record.gpt->type);
+        if (!record.gpt->name.empty()) {
+            line += " \"";
+            line += record.gpt->name;
+            line += '"';
+        }
     }
     return line;
 }

@@ -74,9 +74,30 @@ bool ConfigDialog::OnInit() {
         const auto at = SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(AnsiFromUtf8(lines_[i]).c_str()));
         SendMessageA(list, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(i));
     }
+    WidenDropDown(list);
     SendMessageA(window(), WM_COMMAND, MAKEWPARAM(IDB_CFG_READ, BN_CLICKED), 0);
     ShowVersion();
     return true;
+}
+
+// The partition list drops down as wide as its longest line (a GPT line
+// names the type and the partition too), never narrower than the control.
+void ConfigDialog::WidenDropDown(HWND list) {
+    HDC dc = GetDC(list);
+    if (!dc) return;
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
+    int widest = 0;
+    for (const std::string& line : lines_) {
+        const std::string shown = AnsiFromUtf8(line);
+        SIZE size{};
+        if (GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()), &size)) widest = std::max<int>(widest, size.cx);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    RECT control{};
+    GetWindowRect(list, &control);
+    const int width = widest + GetSystemMetrics(SM_CXVSCROLL) + 2 * GetSystemMetrics(SM_CXEDGE) + 4;
+    if (width > control.right - control.left) SendMessageA(list, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
 }
 
 void ConfigDialog::FillLists() {

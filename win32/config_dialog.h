@@ -35,6 +35,7 @@ private:
                                         DWORD_PTR self);
 
     void FillLists();
+    void WidenDropDown(HWND list);
     void ShowVersion();
     void Refresh();
     void ShowHeader();
