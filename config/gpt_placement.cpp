@@ -20,14 +20,24 @@ std::uint64_t InstalledAuxLba(const std::uint8_t* sector0) {
     return LoadLayout<LoaderBootSector>(sector0).header.auxLba.get();
 }
 
+// Of a BIOS boot partition, no more than its first sectors are looked at
+// (and offered): 1 MiB of 512-byte sectors, room for many a loader.
+constexpr std::uint64_t kBiosBootScanSectors = 2048;
+
+// The LBA after what of a BIOS boot partition is offered.
+std::uint64_t BiosBootOfferedEnd(const GptPartition& partition) {
+    return partition.firstLba + std::min(partition.sectors(), kBiosBootScanSectors);
+}
+
 // A BIOS boot partition may take the loader when nothing else lives there:
-// all its sectors are zero, or the loader in sector 0 keeps its own there.
+// its first sectors are all zero, or the loader in sector 0 keeps its own there.
 bool BiosBootPartitionFree(DiskIo& io, const GptPartition& partition, const std::uint8_t* sector0) {
     const std::uint64_t aux = InstalledAuxLba(sector0);
-    if (aux >= partition.firstLba && aux <= partition.lastLba) return true;
+    const std::uint64_t end = BiosBootOfferedEnd(partition);
+    if (aux >= partition.firstLba && aux < end) return true;
     constexpr std::uint32_t kChunk = 64;
-    for (std::uint64_t lba = partition.firstLba; lba <= partition.lastLba; lba += kChunk) {
-        const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunk, partition.lastLba - lba + 1));
+    for (std::uint64_t lba = partition.firstLba; lba < end; lba += kChunk) {
+        const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunk, end - lba));
         SectorBuffer chunk(io.disk, count);
         if (!ReadSectors(io, lba, chunk)) return false;
         if (std::any_of(chunk.data(), chunk.data() + chunk.size(), [](std::uint8_t b) { return b != 0; })) return false;
@@ -65,9 +75,11 @@ GptLayout LayOutGpt(DiskIo& io, const std::uint8_t* sector0, const GptTable& gpt
         if (partition->firstLba > next && next <= usableEnd)
             layout.taken.push_back(Span(next, std::min(partition->firstLba - 1, usableEnd), "space the GPT may give to a partition"));
         const std::string number = std::to_string(partition->index);
-        if (IsBiosBootType(partition->type) && BiosBootPartitionFree(io, *partition, sector0))
-            layout.free.push_back({Span(partition->firstLba, partition->lastLba, "the empty BIOS boot partition " + number), true});
-        else
+        if (IsBiosBootType(partition->type) && BiosBootPartitionFree(io, *partition, sector0)) {
+            const std::uint64_t end = BiosBootOfferedEnd(*partition);
+            layout.free.push_back({Span(partition->firstLba, end - 1, "the empty BIOS boot partition " + number), true});
+            if (end <= partition->lastLba) layout.taken.push_back(Span(end, partition->lastLba, "GPT partition " + number));
+        } else
             layout.taken.push_back(Span(partition->firstLba, partition->lastLba, "GPT partition " + number));
         next = std::max(next, partition->lastLba + 1);
     }

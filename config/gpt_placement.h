@@ -3,7 +3,8 @@
 //
 // Only two kinds of place are free for them: the space between the primary
 // GPT entry array and the first partition, and a BIOS boot partition that is
-// empty (all zero) or already holds this loader's sectors. Everything else is
+// empty (its first 2048 sectors, all that is offered, are zero) or already
+// holds this loader's sectors. Everything else is
 // taken: the primary header and array, every other partition, the space the
 // GPT may still give to a partition, and the backup array and header. A disk
 // whose primary GPT is damaged, or that has no sound GPT at all, offers no
