@@ -179,6 +179,9 @@ TEST(GptInstall, LeavesEverythingElseAsItWas) {
         EXPECT_EQ(entry.lba.get(), (std::vector<std::uint64_t>{2048, 4096, 20480, 53248, 61440})[i - 1]);
     }
 
+    const auto shown = test::RunCli({"show", disk.path()});
+    EXPECT_TRUE(Says(shown, "boots the boot sector of GPT partition 3 (which must start at LBA 20480)")) << shown.output;
+
     // Installed again: the BIOS boot partition now holds this loader's sectors and still takes them.
     const auto again = test::RunCli({"install", disk.path(), "--yes", "--no-backup", "--dry-run"});
     EXPECT_TRUE(Says(again, "the auxiliary sectors lie in the empty BIOS boot partition 0 (LBA 2048..4095)")) << again.output;
