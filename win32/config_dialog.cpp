@@ -367,8 +367,9 @@ void ConfigDialog::ShowEntry() {
     CheckRadioButton(window(), IDO_CFG_FROM_PBR, IDO_CFG_FROM_LBA, sourceButton);
     EnableBySource(sourceButton);
     SendMessageA(Item(IDC_CFG_BOOT_TYPE), CB_SETCURSEL, static_cast<WPARAM>(c.bootTypeIndex), 0);
-    CheckDlgButton(window(), IDK_CFG_ACTIVATE, c.activate ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(window(), IDK_CFG_HIDE, c.hide ? BST_CHECKED : BST_UNCHECKED);
+    // (an entry loaded from elsewhere loses its flags on a GPT disk, where they cannot be set)
+    CheckDlgButton(window(), IDK_CFG_ACTIVATE, c.activate && !gptDisk_ ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(window(), IDK_CFG_HIDE, c.hide && !gptDisk_ ? BST_CHECKED : BST_UNCHECKED);
     EnableWindow(Item(IDB_CFG_HIDE_SELECT), c.hide ? TRUE : FALSE);
     SetDlgItemTextA(window(), IDE_CFG_HOTKEY_NAME, KeyWordDisplayName(entry.hotkey.get()).c_str());
     const MenuItemRecord& record = session_.image.items[session_.selectedItem - 1];
