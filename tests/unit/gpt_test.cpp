@@ -192,6 +192,30 @@ TEST(GptInstall, LeavesEverythingElseAsItWas) {
     EXPECT_TRUE(SgdiskFindsNoProblem(disk.path()));
 }
 
+// With 4096-byte sectors the entry array takes LBA 2..5, and the gap after it takes the run.
+TEST(GptInstall, FourKibibyteSectors) {
+    constexpr std::size_t kBig = 4096;
+    const std::vector<std::uint8_t> original = Fixture("gpt-4k.img");
+    test::TempFile disk;
+    disk.Write(original);
+    const auto checked = test::RunCli({"check", "--sector-size", "4096", disk.path()});
+    EXPECT_TRUE(Says(checked, "usable: the auxiliary sectors can start at LBA 6..")) << checked.output;
+    const auto installed = test::RunCli({"install", "--sector-size", "4096", disk.path(), "--yes", "--no-backup"});
+    ASSERT_EQ(installed.exitCode, 0) << installed.output;
+    const auto bytes = disk.Read();
+    const auto sector0 = LoadLayout<LoaderBootSector>(bytes.data());
+    const std::uint64_t aux = sector0.header.auxLba.get();
+    EXPECT_EQ(aux, 6u);
+    const std::uint64_t written = ImageSectorCount(sector0.header.itemCount, kBig) - 1;
+    EXPECT_TRUE(std::equal(bytes.begin() + 0x1B8, bytes.begin() + kSector, original.begin() + 0x1B8));
+    for (std::size_t at = kBig; at < bytes.size(); at += kBig) {
+        if (at / kBig >= aux && at / kBig < aux + written) continue;
+        ASSERT_TRUE(std::equal(bytes.begin() + at, bytes.begin() + at + kBig, original.begin() + at)) << "LBA " << at / kBig;
+    }
+    const auto listed = test::RunCli({"partitions", "--sector-size", "4096", disk.path()});
+    EXPECT_TRUE(Says(listed, " 1:( NTFS,  16.0 MB, NTFS4K) Linux file system")) << listed.output;
+}
+
 // What an install on a GPT disk refuses names GPT and writes nothing.
 TEST(GptInstall, Refusals) {
     const std::vector<std::uint8_t> original = Fixture("gpt-parts.img");
