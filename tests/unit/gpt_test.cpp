@@ -192,6 +192,25 @@ TEST(GptInstall, LeavesEverythingElseAsItWas) {
     EXPECT_TRUE(SgdiskFindsNoProblem(disk.path()));
 }
 
+// A BIOS boot partition that holds another loader's code is no free area:
+// the run goes to the gap after the entry array, and the code stays.
+TEST(GptInstall, BiosBootPartitionInUseIsLeftAlone) {
+    std::vector<std::uint8_t> original = Fixture("gpt-parts.img");
+    original[2048 * kSector + 1000] = 0x90;   // a byte of someone's core image, well inside the partition
+    test::TempFile disk;
+    disk.Write(original);
+    const auto checked = test::RunCli({"check", disk.path()});
+    EXPECT_TRUE(Says(checked, "usable: the auxiliary sectors can start at LBA 34..2021 (the space between the GPT "
+                              "entry array and the first partition)\n"))
+        << checked.output;
+    const auto installed = test::RunCli({"install", disk.path(), "--yes", "--no-backup"});
+    ASSERT_EQ(installed.exitCode, 0) << installed.output;
+    const auto bytes = disk.Read();
+    EXPECT_EQ(LoadLayout<LoaderBootSector>(bytes.data()).header.auxLba.get(), 34u);
+    EXPECT_TRUE(std::equal(bytes.begin() + 2048 * kSector, bytes.end(), original.begin() + 2048 * kSector));
+    EXPECT_TRUE(SgdiskFindsNoProblem(disk.path()));
+}
+
 // With 4096-byte sectors the entry array takes LBA 2..5, and the gap after it takes the run.
 TEST(GptInstall, FourKibibyteSectors) {
     constexpr std::size_t kBig = 4096;
