@@ -5,11 +5,13 @@
 #include <cstring>
 
 #include "boot/blobs.h"
+#include "common/mbr_layout.h"
 #include "config/gpt_entries.h"
 #include "config/gpt_placement.h"
 #include "config/image_install.h"
 #include "config/installed_image.h"
 #include "disk/file_bytes.h"
+#include "disk/sector_buffer.h"
 #include "partitions/partition_list.h"
 
 namespace tolvin {
@@ -84,12 +86,20 @@ void LoadConfigFromFile(ConfigSession& session, const std::string& path, const L
 }
 
 void BuildDefaultConfig(ConfigSession& session, const LoadContext& context) {
-    session.workingHeader.itemCount =
-        static_cast<std::uint8_t>(std::min<std::size_t>(context.partitionLines.size(), kMaxOsEntries) + 1);
-    // Lines come only from a disk that could be read; on a GPT disk the
-    // auxiliary sectors go to its free area and no entry activates.
-    const bool gpt = !context.partitionLines.empty() && PlaceOnGptDisk(context.io, session.workingHeader);
-    BuildDefaultEntries(session, context.partitionLines, context.io.language, gpt);
+    // Lines come only from a disk that could be read. On a GPT disk no entry
+    // boots a BIOS boot partition or activates, and the auxiliary sectors go
+    // to a free area.
+    std::vector<std::string> lines = context.partitionLines;
+    SectorBuffer sector0(context.io.disk);
+    const bool gpt = !lines.empty() && ReadSectors(context.io, 0, sector0) && HasProtectiveEntry(sector0.data());
+    GptTable table;
+    if (gpt) {
+        table = ReadGpt(context.io);
+        lines = DefaultEntryLines(lines, table);
+    }
+    session.workingHeader.itemCount = static_cast<std::uint8_t>(std::min<std::size_t>(lines.size(), kMaxOsEntries) + 1);
+    if (gpt) PlaceOnGptDisk(context.io, sector0.data(), table, session.workingHeader);
+    BuildDefaultEntries(session, lines, context.io.language, gpt);
     const auto digits = DigitGlyphsBlob();
     std::memcpy(&session.image.digits, digits.data(), std::min(digits.size(), sizeof(DigitGlyphs)));
     session.image.sector0.header = session.workingHeader;

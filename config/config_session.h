@@ -54,7 +54,8 @@ void LoadConfigFromFile(ConfigSession& session, const std::string& path, const L
 
 // The default configuration over the loaded shipped code: one entry per
 // partition line, the shipped digit glyphs and the default look; on a GPT
-// disk, auxLba in its free area (see gpt_placement.h).
+// disk, none for a BIOS boot partition and auxLba in its free area (see
+// gpt_entries.h, gpt_placement.h).
 void BuildDefaultConfig(ConfigSession& session, const LoadContext& context);
 
 // Entries 1 .. itemCount - 1 from the partition lines: partition number of

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "common/mbr_layout.h"
+#include "partitions/gpt_types.h"
+#include "partitions/partition_list.h"
 
 namespace tolvin {
 
@@ -42,6 +44,18 @@ Failure BindPartitionStarts(DiskIo& io, const std::uint8_t* sector0, LoaderImage
     const GptTable gpt = ReadGpt(io);
     if (!gpt.found()) return {kTextGptUnreadable};
     return BindPartitionStarts(image, &gpt);
+}
+
+std::vector<std::string> DefaultEntryLines(const std::vector<std::string>& lines, const GptTable& gpt) {
+    std::vector<std::string> kept;
+    for (const std::string& line : lines) {
+        const std::int32_t number = ParsePartitionNumber(line);
+        const bool bootCode = std::any_of(gpt.partitions.begin(), gpt.partitions.end(), [&](const GptPartition& p) {
+            return static_cast<std::int32_t>(p.index) == number && IsBiosBootType(p.type);
+        });
+        if (!bootCode) kept.push_back(line);
+    }
+    return kept.empty() ? lines : kept;
 }
 
 }  // namespace tolvin

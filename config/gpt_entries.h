@@ -5,6 +5,9 @@
 // starts there. On an MBR disk these entries carry lba 0, as always.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "app/texts.h"
 #include "config/loader_image.h"
 #include "disk/target_disk.h"
@@ -27,5 +30,10 @@ Failure BindPartitionStarts(LoaderImage& image, const GptTable* gpt);
 // when sector 0 holds a protective entry (read failures are reported through
 // io; a GPT without a sound copy is refused).
 Failure BindPartitionStarts(DiskIo& io, const std::uint8_t* sector0, LoaderImage& image);
+
+// The partition lines a first install makes entries for on a GPT disk: all
+// but those of BIOS boot partitions (they hold boot code, and may hold this
+// loader's own sectors: nothing to boot), unless no other line is left.
+std::vector<std::string> DefaultEntryLines(const std::vector<std::string>& lines, const GptTable& gpt);
 
 }  // namespace tolvin

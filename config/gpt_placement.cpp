@@ -118,12 +118,9 @@ void NameGptAuxArea(DiskIo& io, const std::uint8_t* sector0, const LoaderHeader&
                        std::to_string(area->extent.first + area->extent.count - 1) + ")";
 }
 
-bool PlaceOnGptDisk(DiskIo& io, LoaderHeader& header) {
-    SectorBuffer sector0(io.disk);
-    if (!ReadSectors(io, 0, sector0) || !HasProtectiveEntry(sector0.data())) return false;
-    const GptLayout layout = LayOutGpt(io, sector0.data(), ReadGpt(io));
+void PlaceOnGptDisk(DiskIo& io, const std::uint8_t* sector0, const GptTable& gpt, LoaderHeader& header) {
+    const GptLayout layout = LayOutGpt(io, sector0, gpt);
     if (const std::uint64_t lba = PreferredGptAuxLba(io.disk, header, layout); lba != 0) header.auxLba = lba;
-    return true;
 }
 
 }  // namespace tolvin

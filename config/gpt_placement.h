@@ -43,11 +43,10 @@ const GptFreeArea* FreeAreaOf(const GptLayout& layout, std::uint64_t lba, std::u
 // first accepted auxLba in the gap after the entry array; 0 when there is none.
 std::uint64_t PreferredGptAuxLba(const TargetDisk& disk, const LoaderHeader& header, const GptLayout& layout);
 
-// For a first install: true when the target disk's sector 0 holds a GPT
-// protective entry; the header's auxLba then becomes PreferredGptAuxLba
-// when there is a place (else it stays, and the install refuses with the
-// disk's options). Read failures are reported through io.
-bool PlaceOnGptDisk(DiskIo& io, LoaderHeader& header);
+// For a first install on a GPT disk (sector 0 and its GPT given): the
+// header's auxLba becomes PreferredGptAuxLba when there is a place (else it
+// stays, and the install refuses with the disk's options).
+void PlaceOnGptDisk(DiskIo& io, const std::uint8_t* sector0, const GptTable& gpt, LoaderHeader& header);
 
 // Names in the plan the free area of a GPT disk (sector 0 given) that takes
 // its auxiliary sectors; leaves it empty on other disks.

@@ -5,7 +5,8 @@ import struct
 import subprocess
 import unittest
 
-from bootlib import BOOT_ERROR, Machine, Workdir, compose, install_payload, payload_bytes, read_sectors
+from bootlib import (BOOT_ERROR, Machine, Workdir, compose, env_path, install_payload, payload_bytes,
+                     read_sectors)
 
 # gpt-parts.img (tests/fixtures/make-gpt.sh): GPT index 1 is the EFI system
 # partition, FAT16 at 4096 (16384 sectors); index 3 NTFS at 20480; index 2 unused.
@@ -82,6 +83,21 @@ class GptHandOverTest(unittest.TestCase):
             self.assertIsNotNone(report, screen)
             self.assertEqual(report["id"], "GPTFILE")
             self.check_handover(disk, report, handover)
+
+    def test_first_install_boots_the_first_partition_with_something_to_boot(self):
+        # The default menu leaves out the BIOS boot partition (which takes the
+        # auxiliary sectors): its first entry is the EFI system partition.
+        with Workdir() as w:
+            disk = w.copy_fixture("gpt-parts.img")
+            install_payload(disk, ESP_START, "GPTPBR")
+            subprocess.run([env_path("TOLVIN_E2E_COMPOSE"), disk, "--defaults"], check=True)
+            report, handover, hidden, screen = boot_entry_one(w, disk)
+            self.assertIsNotNone(report, screen)
+            self.assertEqual(report["id"], "GPTPBR")
+            self.assertEqual(hidden, ESP_START)
+            self.check_handover(disk, report, handover)
+            self.assertEqual(subprocess.run(["sgdisk", "-v", disk], capture_output=True, text=True).stdout.count(
+                "No problems found"), 1)
 
     def test_a_partition_that_is_not_where_it_was_is_a_boot_error(self):
         # The menu is installed, then the GPT changes under it (sgdisk counts entries from 1).

@@ -171,12 +171,14 @@ TEST(GptInstall, LeavesEverythingElseAsItWas) {
         if (at / kSector >= aux && at / kSector < aux + written) continue;
         ASSERT_TRUE(std::equal(bytes.begin() + at, bytes.begin() + at + kSector, original.begin() + at)) << "LBA " << at / kSector;
     }
-    // The entries boot GPT partitions: the start in lba, no activating.
+    // The entries boot GPT partitions (none the BIOS boot partition): the start in lba, no activating.
+    const std::vector<std::pair<std::uint8_t, std::uint64_t>> expected = {{1, 4096}, {3, 20480}, {4, 53248}, {5, 61440}};
+    ASSERT_EQ(sector0.header.itemCount, expected.size() + 1);
     for (unsigned i = 1; i < sector0.header.itemCount; ++i) {
         const auto entry = LoadLayout<BootEntry>(bytes.data() + aux * kSector + (0x1E00 - kSector) + (i - 1) * sizeof(BootEntry));
         SCOPED_TRACE(i);
         EXPECT_EQ(entry.flags, 0);
-        EXPECT_EQ(entry.lba.get(), (std::vector<std::uint64_t>{2048, 4096, 20480, 53248, 61440})[i - 1]);
+        EXPECT_EQ(std::make_pair(entry.partitionNumber, entry.lba.get()), expected[i - 1]);
     }
 
     const auto shown = test::RunCli({"show", disk.path()});
