@@ -293,6 +293,7 @@ bootErrorText:  db 13, 10, "Boot error, press any key.", 0
 %include "menu.inc"
 %include "actions.inc"
 %include "partitions.inc"
+%include "gpt.inc"
 %include "fileload.inc"
 
 AUX_CODE_END:                           ; room left: IMG_SIGNATURE_COPY - this offset

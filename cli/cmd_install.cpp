@@ -3,6 +3,7 @@
 // safe install, after saving the sectors it overwrites. --dry-run shows the
 // writes and writes nothing. Entries that boot from another disk are checked
 // against the partitions of that disk when --disk names it.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,8 @@
 #include "config/disk_backup.h"
 #include "config/entry_disks.h"
 #include "config/entry_partitions.h"
+#include "config/gpt_entries.h"
+#include "config/gpt_placement.h"
 #include "config/image_install.h"
 #include "disk/file_bytes.h"
 #include "partitions/fs_sector_size.h"
@@ -63,16 +66,22 @@ void PrintPlan(const std::string& path, const TargetDisk& disk, const LoaderHead
     const std::uint64_t aux = header.auxLba.get();
     PrintLine(Format("  at start-up the loader reads LBA %llu..%llu (%u sectors)", static_cast<unsigned long long>(aux),
                      static_cast<unsigned long long>(aux + plan.bootReadSectors - 1), plan.bootReadSectors));
+    if (!plan.auxArea.empty()) PrintLine("  the auxiliary sectors lie in " + plan.auxArea);
 }
 
 // Which auxLba a configuration may give on this disk, after the install refused its own.
-std::string AuxLbaAdvice(const TargetDisk& disk, const LoaderHeader& header, const std::vector<DiskExtent>& extents) {
+std::string AuxLbaAdvice(DiskSession& session, const LoaderHeader& header, const std::vector<DiskExtent>& extents) {
     std::string ranges;
-    for (const auto& [first, last] : AcceptedAuxLbas(disk, header, extents))
+    for (const auto& [first, last] : AcceptedAuxLbas(session.disk, header, extents))
         ranges += Format("%s%llu..%llu", ranges.empty() ? "" : ", ", static_cast<unsigned long long>(first),
                          static_cast<unsigned long long>(last));
-    return Format("settings.auxLba is %llu; allowed on this disk: ", static_cast<unsigned long long>(header.auxLba.get())) +
-           (ranges.empty() ? std::string("none") : ranges);
+    const bool gpt = std::any_of(extents.begin(), extents.end(), [](const DiskExtent& e) { return e.gpt; });
+    return Format("settings.auxLba is %llu; allowed on this %sdisk: ", static_cast<unsigned long long>(header.auxLba.get()),
+                  gpt ? "GPT " : "") +
+           (ranges.empty() ? std::string(gpt ? "none (no empty BIOS boot partition, and no room between the GPT "
+                                               "entry array and the first partition)"
+                                             : "none")
+                           : ranges);
 }
 
 // Saves the sectors the plan overwrites in a new file: the one --backup
@@ -248,12 +257,6 @@ int RunInstall(const CommandLine& line) {
     if (!SectorSizeAgrees(session, line, path)) return kExitFailure;
     auto config = std::make_unique<ConfigSession>();
     if (const int stop = BuildConfig(line, session, ConfigBase::Defaults, *config); stop != kExitOk) return stop;
-    std::vector<std::int32_t> numbers;
-    for (const PartitionRecord& record : WalkPartitionTables(session.io).records) numbers.push_back(record.number);
-    if (const Failure missing = CheckEntryPartitions(config->image, numbers); missing.failed()) {
-        PrintError(FailureText(missing) + ". Nothing was written.");
-        return kExitFailure;
-    }
     if (!CheckOtherDisks(line, config->image)) return kExitFailure;
 
     // What the disk holds now decides where the image may go.
@@ -261,13 +264,25 @@ int RunInstall(const CommandLine& line) {
     if (!ReadSectors(session.io, 0, sector0.data(), 1)) return kExitFailure;
     const std::uint16_t installedBefore = DetectLoaderVersion(sector0.data());
     InstallPlan plan;
+    if (const Failure unbound = BindPartitionStarts(session.io, sector0.data(), config->image); unbound.failed()) {
+        PrintError(FailureText(unbound));
+        return kExitFailure;
+    }
+    // (after the GPT binding, whose refusals name the GPT)
+    std::vector<std::int32_t> numbers;
+    for (const PartitionRecord& record : WalkPartitionTables(session.io).records) numbers.push_back(record.number);
+    if (const Failure missing = CheckEntryPartitions(config->image, numbers); missing.failed()) {
+        PrintError(FailureText(missing) + ". Nothing was written.");
+        return kExitFailure;
+    }
     const std::vector<DiskExtent> extents = OccupiedExtents(session.io, sector0.data());
     const Failure refused = PlanInstall(session.disk, config->image.sector0.header, extents, plan);
     if (refused.failed()) {
         PrintError(FailureText(refused));
-        if (refused.text != kTextLoaderSectorSize) PrintError(AuxLbaAdvice(session.disk, config->image.sector0.header, extents));
+        if (refused.text != kTextLoaderSectorSize) PrintError(AuxLbaAdvice(session, config->image.sector0.header, extents));
         return kExitFailure;
     }
+    NameGptAuxArea(session.io, sector0.data(), config->image.sector0.header, plan);
     if (!AcceptAuxContents(session, line, plan, sector0.data())) return kExitFailure;
 
     if (line.Has("--dry-run")) {

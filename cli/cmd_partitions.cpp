@@ -1,7 +1,9 @@
 // tolvin partitions DISK [DISK...]: the partition list as the configuration
 // dialog shows it, one line per partition; the disks after the first are
-// hd1, hd2, ... in the order given, and their lines carry that name in front.
-// On stderr, why a walk ended early or that a table holds no partition.
+// hd1, hd2, ... in the order given, and their lines carry that name in front;
+// for a hybrid MBR, the MBR's own entries after it. On stderr, why a walk
+// ended early, that a table holds no partition, or that the primary GPT is
+// damaged.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -22,6 +24,10 @@ std::string WalkEndText(const PartitionWalkResult& walk) {
     switch (walk.end) {
         case WalkEnd::Done: return walk.records.empty() ? "the partition table holds no partition to list" : "";
         case WalkEnd::RecordLimit:
+            if (walk.scheme == PartitionScheme::Gpt || walk.scheme == PartitionScheme::Hybrid)
+                return "only the first " + std::to_string(kMaxPartitionRecords) +
+                       " GPT partitions with an index below " + std::to_string(kGptNumberLimit) +
+                       " are listed; the next one starts at LBA " + lba;
             return "only the first " + std::to_string(kMaxPartitionRecords) +
                    " partitions are listed; the extended partition chain goes on at LBA " + lba;
         case WalkEnd::Loop: return "the extended partition chain loops at LBA " + lba;
@@ -33,6 +39,19 @@ std::string WalkEndText(const PartitionWalkResult& walk) {
         case WalkEnd::OutOfRange:
             return "the extended partition chain leads beyond 32-bit sector numbers, to LBA " + lba;
     }
+    return "";
+}
+
+// What the GPT read found, when it is worth a word: a damaged copy.
+std::string GptText(const PartitionWalkResult& walk) {
+    const GptTable& gpt = walk.gpt;
+    if (walk.scheme == PartitionScheme::BrokenGpt)
+        return "sector 0 holds a GPT protective entry, but no copy of the GPT is sound (primary: " +
+               GptFaultText(gpt.primaryFault) + "; backup: " + GptFaultText(gpt.backupFault) +
+               "); only the MBR's own entries are listed";
+    if (gpt.copy == GptCopy::Backup)
+        return "the primary GPT is damaged (" + GptFaultText(gpt.primaryFault) +
+               "); the partitions are read from the backup GPT header at LBA " + std::to_string(gpt.headerLba);
     return "";
 }
 
@@ -49,9 +68,14 @@ bool ListDisk(const CommandLine& line, unsigned disk, const Codepage* codepage) 
         if (IsFat(record.kind)) record.label = ConvertedText(codepage, record.label);
         PrintLine(DiskPartitionLine(disk, PartitionLine(record, session.disk.bytesPerSector)));
     }
+    if (walk.scheme == PartitionScheme::Hybrid) {
+        PrintLine("hybrid MBR: the menu uses the GPT partitions above; the MBR's own entries are:");
+        for (const auto& record : walk.mbrView) PrintLine("  MBR " + PartitionLine(record, session.disk.bytesPerSector));
+    }
     std::fflush(stdout);
-    if (const std::string why = WalkEndText(walk); !why.empty())
-        PrintError(line.operands.size() > 1 ? DiskName(disk) + " (" + line.operands[disk] + "): " + why : why);
+    const std::string where = line.operands.size() > 1 ? DiskName(disk) + " (" + line.operands[disk] + "): " : "";
+    if (const std::string gpt = GptText(walk); !gpt.empty()) PrintError(where + gpt);
+    if (const std::string why = WalkEndText(walk); !why.empty()) PrintError(where + why);
     return session.reporter.errors() == 0;
 }
 

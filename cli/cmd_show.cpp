@@ -10,10 +10,11 @@
 #include "cli/image_source.h"
 #include "cli/terminal_text.h"
 #include "common/text_helpers.h"
+#include "config/gpt_entries.h"
 #include "config/names.h"
-#include "partitions/partition_list.h"
 #include "graphics/preview_canvas.h"
 #include "hotkeys/key_table.h"
+#include "partitions/partition_list.h"
 
 namespace tolvin::cli {
 
@@ -80,7 +81,10 @@ void PrintEntry(const LoaderImage& image, unsigned i, const Codepage* codepage) 
     const MenuItemRecord& item = image.items[i - 1];
     PrintLine(Format("  %u. \"%s\" (%s), hotkey %s", i, ConvertedText(codepage, StoredItemText(item)).c_str(),
                      ColourName(item.colours[kItemCells]).c_str(), HotkeyText(e.hotkey).c_str()));
-    const std::string where = PartitionText(e.partitionNumber);
+    const std::string where = IsGptEntry(e) ? Format("GPT partition %u (which must start at LBA %llu)",
+                                                     static_cast<unsigned>(e.partitionNumber),
+                                                     static_cast<unsigned long long>(e.lba.get()))
+                                              : PartitionText(e.partitionNumber);
     const std::string type = BootTypeName(e.bootType);
     std::string what;
     switch (e.source) {

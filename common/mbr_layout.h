@@ -49,4 +49,14 @@ inline PartitionEntry PartitionEntryAt(const std::uint8_t* sector, std::size_t s
     return LoadLayout<PartitionEntry>(sector + kMbrTableOffset + slot * kPartitionEntryBytes);
 }
 
+// True when one of the four entries of sector 0 is a GPT protective entry
+// (type 0xEE with a start and a size): the disk's partitions are in its GPT.
+inline bool HasProtectiveEntry(const std::uint8_t* sector0) {
+    for (std::size_t slot = 0; slot < 4; ++slot) {
+        const PartitionEntry entry = PartitionEntryAt(sector0, slot);
+        if (entry.type == kTypeGptProtective && entry.lbaFirst.get() != 0 && entry.sectorCount.get() != 0) return true;
+    }
+    return false;
+}
+
 }  // namespace tolvin

@@ -5,10 +5,14 @@
 #include <cstring>
 
 #include "boot/blobs.h"
+#include "common/mbr_layout.h"
+#include "config/gpt_entries.h"
+#include "config/gpt_placement.h"
 #include "config/image_install.h"
 #include "config/installed_image.h"
 #include "config/item_text.h"
 #include "disk/file_bytes.h"
+#include "disk/sector_buffer.h"
 #include "partitions/partition_list.h"
 
 namespace tolvin {
@@ -83,9 +87,20 @@ void LoadConfigFromFile(ConfigSession& session, const std::string& path, const L
 }
 
 void BuildDefaultConfig(ConfigSession& session, const LoadContext& context) {
-    session.workingHeader.itemCount =
-        static_cast<std::uint8_t>(std::min<std::size_t>(context.partitionLines.size(), kMaxOsEntries) + 1);
-    BuildDefaultEntries(session, context.partitionLines, context.io.language, context.look.TextCodepage());
+    // Lines come only from a disk that could be read. On a GPT disk no entry
+    // boots a BIOS boot partition or activates, and the auxiliary sectors go
+    // to a free area.
+    std::vector<std::string> lines = context.partitionLines;
+    SectorBuffer sector0(context.io.disk);
+    const bool gpt = !lines.empty() && ReadSectors(context.io, 0, sector0) && HasProtectiveEntry(sector0.data());
+    GptTable table;
+    if (gpt) {
+        table = ReadGpt(context.io);
+        lines = DefaultEntryLines(lines, table);
+    }
+    session.workingHeader.itemCount = static_cast<std::uint8_t>(std::min<std::size_t>(lines.size(), kMaxOsEntries) + 1);
+    if (gpt) PlaceOnGptDisk(context.io, sector0.data(), table, session.workingHeader);
+    BuildDefaultEntries(session, lines, context.io.language, context.look.TextCodepage(), gpt);
     const auto digits = DigitGlyphsBlob();
     std::memcpy(&session.image.digits, digits.data(), std::min(digits.size(), sizeof(DigitGlyphs)));
     session.image.sector0.header = session.workingHeader;
@@ -94,14 +109,14 @@ void BuildDefaultConfig(ConfigSession& session, const LoadContext& context) {
 }
 
 void BuildDefaultEntries(ConfigSession& session, const std::vector<std::string>& partitionLines, Language language,
-                         const Codepage& codepage) {
+                         const Codepage& codepage, bool gptDisk) {
     const unsigned rows = MenuItemCount(session.workingHeader);
     for (unsigned i = 1; i < rows; ++i) {
         const std::int32_t number = i - 1 < partitionLines.size() ? ParsePartitionNumber(partitionLines[i - 1]) : -1;
         BootEntry& entry = session.image.entries[i - 1];
         entry = BootEntry{};
         entry.partitionNumber = static_cast<std::uint8_t>(number);   // -1 gives 0xFF: no partition
-        entry.flags = number >= 0 && number <= 3 ? kFlagActivate : 0;
+        entry.flags = !gptDisk && number >= 0 && number <= 3 ? kFlagActivate : 0;
         entry.source = kSourcePbr;
         entry.bootType = kBootPbr;
         entry.hotkey = (i + 1) * 256 + 0x30 + i;
@@ -309,7 +324,14 @@ bool SaveSessionImage(ConfigSession& session, DiskIo& io, const std::string& pat
         io.reporter.Error(FailureText(same, io.language));
         return false;
     }
-    TakeMbrTail(io, session.image);   // when sector 0 cannot be read (reported), the image keeps its table bytes
+    // When sector 0 cannot be read (reported), the image keeps its table bytes and its entries.
+    if (TakeMbrTail(io, session.image)) {
+        const Failure refused = BindPartitionStarts(io, session.image.bytes(), session.image);
+        if (refused.failed()) {
+            io.reporter.Error(FailureText(refused, io.language, io.systemTextSeparator));
+            return false;
+        }
+    }
     const Failure failure = SaveImageFile(path, session.image);
     if (failure.failed()) {
         io.reporter.Error(FailureText(failure, io.language, io.systemTextSeparator));

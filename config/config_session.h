@@ -57,15 +57,17 @@ void ReadConfigFromDisk(ConfigSession& session, const LoadContext& context);
 void LoadConfigFromFile(ConfigSession& session, const std::string& path, const LoadContext& context);
 
 // The default configuration over the loaded shipped code: one entry per
-// partition line, the shipped digit glyphs and the default look.
+// partition line, the shipped digit glyphs and the default look; on a GPT
+// disk, none for a BIOS boot partition and auxLba in its free area (see
+// gpt_entries.h, gpt_placement.h).
 void BuildDefaultConfig(ConfigSession& session, const LoadContext& context);
 
 // Entries 1 .. itemCount - 1 from the partition lines: partition number of
-// line i - 1 (0xFF without one), activate flag for primaries, boot sector of
-// the partition, hotkey the digit i, item text "* This is OS i." in green,
-// stored in the code page.
+// line i - 1 (0xFF without one), activate flag for primaries (none on a GPT
+// disk), boot sector of the partition, hotkey the digit i, item text
+// "* This is OS i." in green, stored in the code page.
 void BuildDefaultEntries(ConfigSession& session, const std::vector<std::string>& partitionLines,
-                         Language language, const Codepage& codepage);
+                         Language language, const Codepage& codepage, bool gptDisk = false);
 
 // Takes an older image (sector 0 first, as one run) into the session in the
 // current layout: versions 0.1.3 .. 0.1.6 (minor 1); does nothing otherwise.

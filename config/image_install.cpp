@@ -6,6 +6,8 @@
 #include "boot/blobs.h"
 #include "common/ascii.h"
 #include "common/mbr_layout.h"
+#include "config/gpt_entries.h"
+#include "config/gpt_placement.h"
 #include "disk/file_bytes.h"
 #include "partitions/partition_walk.h"
 
@@ -34,9 +36,11 @@ bool LoaderSectorSize(std::uint32_t bytesPerSector) {
 
 std::vector<DiskExtent> OccupiedExtents(DiskIo& io, const std::uint8_t* sector0) {
     std::vector<DiskExtent> extents;
+    const bool gpt = HasProtectiveEntry(sector0);
     for (std::size_t slot = 0; slot < 4; ++slot) {
         const PartitionEntry entry = PartitionEntryAt(sector0, slot);
         if (entry.type == 0 || entry.sectorCount.get() == 0) continue;
+        if (gpt && entry.type == kTypeGptProtective) continue;   // the GPT layout says what it covers
         extents.push_back({entry.lbaFirst.get(), entry.sectorCount.get(), "partition slot " + std::to_string(slot)});
     }
     // Logical partitions and their EBRs lie inside the extended partition on
@@ -44,9 +48,13 @@ std::vector<DiskExtent> OccupiedExtents(DiskIo& io, const std::uint8_t* sector0)
     // are kept clear too.
     const PartitionWalkResult walk = WalkPartitionTables(io);
     for (const PartitionRecord& record : walk.records)
-        if (record.number >= 4 && record.sectors != 0)
+        if (!record.gpt && record.number >= 4 && record.sectors != 0)
             extents.push_back({record.firstLba, record.sectors, "logical partition " + std::to_string(record.number)});
     for (std::uint64_t ebr : walk.ebrLbas) extents.push_back({ebr, 1, "extended boot record"});
+    if (gpt) {
+        const GptLayout layout = LayOutGpt(io, sector0, walk.gpt);
+        extents.insert(extents.end(), layout.taken.begin(), layout.taken.end());
+    }
     return extents;
 }
 
@@ -67,7 +75,8 @@ Failure PlanInstall(const TargetDisk& disk, const LoaderHeader& header, const st
     const std::uint64_t written = plan.imageSectors - 1;
     for (const DiskExtent& extent : extents)
         if (Overlaps(auxLba, written, extent))
-            return {kTextAuxOverlaps, RangeText(auxLba, written)};
+            return extent.gpt ? Failure(kTextAuxOverlapsGpt, RangeText(auxLba, written) + " (" + extent.what + ")")
+                              : Failure(kTextAuxOverlaps, RangeText(auxLba, written));
     const std::uint64_t total = disk.device ? disk.device->Geometry().totalSectors : 0;
     if (total != 0 && (auxLba > total || total - auxLba < plan.bootReadSectors))
         return {kTextAuxPastEnd, RangeText(auxLba, plan.bootReadSectors)};
@@ -165,6 +174,10 @@ bool InstallImage(DiskIo& io, LoaderImage& image, WriteProgress* progress) {
     std::vector<std::uint8_t> sector0 = SectorBufferFor(io.disk);
     if (!ReadSectors(io, 0, sector0.data(), 1)) return false;   // nothing written: the table could not be kept
     std::memcpy(&image.sector0.mbrTail, sector0.data() + offsetof(LoaderBootSector, mbrTail), sizeof(MbrTail));
+    if (const Failure refused = BindPartitionStarts(io, sector0.data(), image); refused.failed()) {
+        io.reporter.Error(FailureText(refused, io.language));
+        return false;
+    }
 
     InstallPlan plan;
     const Failure refused = PlanInstall(io.disk, image.sector0.header, OccupiedExtents(io, sector0.data()), plan);

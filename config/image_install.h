@@ -25,12 +25,15 @@ bool LoaderSectorSize(std::uint32_t bytesPerSector);
 struct DiskExtent {
     std::uint64_t first;
     std::uint64_t count;
-    std::string what;   // "partition slot 1", "logical partition 5", "extended boot record"
+    std::string what;   // "partition slot 1", "logical partition 5", "extended boot record", "GPT partition 2"
+    bool gpt = false;   // a part of a GPT disk: its headers, arrays, partitions or unallocated space
 };
 
 // What a disk holds that an install must leave alone: the four primary
 // entries (the extended one whole), and the logical partitions and extended
-// boot records of its chain. sector0 holds the disk's first sector.
+// boot records of its chain. On a disk whose sector 0 holds a GPT protective
+// entry, that entry is replaced by what the GPT layout takes (see
+// gpt_placement.h). sector0 holds the disk's first sector.
 std::vector<DiskExtent> OccupiedExtents(DiskIo& io, const std::uint8_t* sector0);
 
 // The writes of an install, in the order they are made: the auxiliary
@@ -40,13 +43,16 @@ struct InstallPlan {
     std::uint32_t imageSectors = 0;         // n: sectors of the stored image
     std::uint32_t bootReadSectors = 0;      // what the boot stage reads from auxLba at start-up
     std::vector<PlacementRun> writes;
+    std::string auxArea;                    // on a GPT disk: the free area that takes the auxiliary sectors
 };
 
 // Checks that the image's header can be placed on the target disk and plans
 // the writes. Refuses, with the reason: a sector size the loader cannot run
 // from; auxLba 0; an auxLba whose written run overlaps a partition or an
-// extended boot record; an auxLba whose boot-time read window runs past the
-// end of the disk. extents are the disk's OccupiedExtents.
+// extended boot record (or, on a GPT disk, anything but a free area: the
+// refusal then names GPT and what is in the way); an auxLba whose boot-time
+// read window runs past the end of the disk. extents are the disk's
+// OccupiedExtents.
 Failure PlanInstall(const TargetDisk& disk, const LoaderHeader& header, const std::vector<DiskExtent>& extents,
                     InstallPlan& plan);
 
@@ -80,11 +86,13 @@ struct WriteProgress {
 };
 
 // Installs the image: reads sector 0 afresh and takes its partition table
-// into the image, plans, seals it (SealImage), writes the auxiliary sectors,
-// then sector 0, then reads every written sector back and compares. Every
-// failure is reported through io. Returns true when the image is on the disk
-// as written. Holds the disk's writer's lock (disk/target_disk.h) throughout;
-// progress, when given, receives how far the writes got.
+// into the image, binds the entries to the disk's partitions (their GPT
+// starts on a GPT disk, see gpt_entries.h), plans, seals it (SealImage),
+// writes the auxiliary sectors, then sector 0, then reads every written
+// sector back and compares. Every failure is reported through io. Returns
+// true when the image is on the disk as written. Holds the disk's writer's
+// lock (disk/target_disk.h) throughout; progress, when given, receives how
+// far the writes got.
 bool InstallImage(DiskIo& io, LoaderImage& image, WriteProgress* progress = nullptr);
 
 // The writes of an install (or of a restore), in the order given, each run's

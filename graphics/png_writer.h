@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/crc32.h"
 #include "graphics/canvas.h"
 
 namespace tolvin {
@@ -12,8 +13,7 @@ namespace tolvin {
 // The PNG bytes of the given area of the canvas (pixels outside it are black).
 std::vector<std::uint8_t> EncodePng(const Canvas& canvas, const Rect& area);
 
-// The checksums PNG needs, exposed for the tests.
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0);
+// The checksums PNG needs (Crc32 is common/crc32.h), exposed for the tests.
 std::uint32_t Adler32(const std::uint8_t* data, std::size_t size);
 
 }  // namespace tolvin

@@ -4,6 +4,7 @@
 
 #include "disk/disk_text.h"
 #include "partitions/fs_probe.h"
+#include "partitions/gpt_types.h"
 
 namespace tolvin {
 
@@ -14,18 +15,37 @@ constexpr std::size_t kParsedTextLength = 62;
 }  // namespace
 
 std::string PartitionLine(const PartitionRecord& record, std::uint32_t bytesPerSector) {
-    const std::string name = FsKindName(record.kind, record.type);
+    // A GPT partition has no type byte to name an unknown file system by.
+    const std::string name = record.gpt && record.kind == kFsUnknown ? "-" : FsKindName(record.kind, record.type);
     std::string size = FormatDiskSize(record.sectors, bytesPerSector, true);
     if (!record.label.empty()) size += ", " + record.label;
     char head[32];
     std::snprintf(head, sizeof head, "%2d:(%5s, ", static_cast<int>(record.number), name.c_str());
-    return head + size + ")";
+    std::string line = head;
+    line += size;
+    line += ')';
+    if (record.gpt) {
+        line += ' ';
+        line += GptTypeName(record.gpt->type);
+        if (!record.gpt->name.empty()) {
+            line += " \"";
+            line += record.gpt->name;
+            line += '"';
+        }
+    }
+    return line;
 }
 
 std::vector<std::string> ListPartitions(DiskIo& io, LabelTextConverter convert) {
+    PartitionScheme scheme;
+    return ListPartitions(io, scheme, convert);
+}
+
+std::vector<std::string> ListPartitions(DiskIo& io, PartitionScheme& scheme, LabelTextConverter convert) {
     std::vector<std::string> lines;
-    for (const PartitionRecord& record : WalkPartitions(io, convert).records)
-        lines.push_back(PartitionLine(record, io.disk.bytesPerSector));
+    const PartitionWalkResult walk = WalkPartitions(io, convert);
+    for (const PartitionRecord& record : walk.records) lines.push_back(PartitionLine(record, io.disk.bytesPerSector));
+    scheme = walk.scheme;
     return lines;
 }
 

@@ -1,6 +1,7 @@
 // The partition list: one line per usable partition of the target disk,
 // primary partitions numbered by their MBR slot (0..3), logical partitions
-// from 4 in the order of the extended chain.
+// from 4 in the order of the extended chain, GPT partitions by their index
+// in the entry array.
 #pragma once
 
 #include <cstdint>
@@ -19,13 +20,17 @@ inline constexpr std::size_t kMaxPartitionLines = kMaxPartitionRecords;
 
 // The line of a partition: "%2d:(%5s, %s)" with the partition number, the
 // file-system name and the padded size, followed by ", " and the volume label
-// when there is one.
+// when there is one. A GPT partition's line goes on with its type's name and
+// its own name in double quotes, when it has one; its unknown file system is
+// named "-".
 std::string PartitionLine(const PartitionRecord& record, std::uint32_t bytesPerSector);
 
 // The lines of the target disk's partitions, from WalkPartitions. At most 8
 // lines; none when sector 0 cannot be read. Read failures are reported as
 // they happen and end the chain walk; the lines listed so far stay.
 std::vector<std::string> ListPartitions(DiskIo& io, LabelTextConverter convert = &Utf16ToUtf8);
+// The same, telling where the lines come from (a GPT, a hybrid MBR's GPT, ...).
+std::vector<std::string> ListPartitions(DiskIo& io, PartitionScheme& scheme, LabelTextConverter convert = &Utf16ToUtf8);
 
 // BIOS disks by name: "hd0" is the disk the loader starts from (drive 0x80),
 // "hd1" .. "hd7" the drives 0x81 .. 0x87. ParseDiskName takes any letter case.

@@ -14,6 +14,7 @@ constexpr std::int32_t kFirstLogicalNumber = 4;
 constexpr std::size_t kEbrPartitionSlot = 0;
 constexpr std::size_t kEbrLinkSlot = 1;
 constexpr std::uint64_t kLargestLba = 0xFFFFFFFFu;
+constexpr std::size_t kGptNameBytes = 128;   // as a volume label
 
 bool IsExtendedType(std::uint8_t type) {
     return type == kTypeExtended || type == kTypeExtendedLba || type == kTypeExtendedLinux;
@@ -23,14 +24,16 @@ bool IsExtendedType(std::uint8_t type) {
 // and handed to the probe and the label readers, so that a sector that
 // cannot be read is reported once.
 void Examine(DiskIo& io, LabelTextConverter convert, PartitionRecord& record) {
+    if (record.firstLba > kLargestLba) return;   // the file-system readers address 32-bit sectors
     SectorBuffer boot(io.disk);
     if (!ReadSectors(io, record.firstLba, boot)) {
         record.kind = KindOfProbe({record.type, false, kExt2});
         return;
     }
-    record.kind = KindOfProbe(ProbeFileSystem(io, record.firstLba, record.type, boot));
+    const auto start = static_cast<std::uint32_t>(record.firstLba);
+    record.kind = KindOfProbe(ProbeFileSystem(io, start, record.type, boot));
     VolumeContext volume;
-    volume.startLba = record.firstLba;
+    volume.startLba = start;
     if (record.kind == kFsNtfs) {
         if (ReadNtfsParams(boot, volume)) ReadNtfsVolumeName(io, volume, record.label, convert);
     } else if (record.kind == kFsFat16 || record.kind == kFsFat32) {
@@ -62,14 +65,40 @@ public:
             Add(static_cast<std::int32_t>(slot), entry.lbaFirst.get(), entry.type, entry.sectorCount.get());
         }
         if (extBase != 0) WalkExtendedChain(extBase);
+        if (HasProtectiveEntry(sector.data())) TakeGpt();
         return std::move(result_);
     }
 
 private:
     void Add(std::int32_t number, std::uint32_t start, std::uint8_t type, std::uint32_t sectors) {
-        PartitionRecord record{number, start, sectors, type, KindOfProbe({type, false, kExt2}), {}};
+        PartitionRecord record{number, start, sectors, type, KindOfProbe({type, false, kExt2}), {}, {}};
         if (examine_) Examine(io_, convert_, record);
         result_.records.push_back(std::move(record));
+    }
+
+    // The GPT's partitions replace the MBR's records, which stay as the
+    // hybrid MBR's view; without a sound GPT the MBR's records stay.
+    void TakeGpt() {
+        result_.gpt = ReadGpt(io_);
+        if (!result_.gpt.found()) {
+            result_.scheme = PartitionScheme::BrokenGpt;
+            return;
+        }
+        result_.mbrView = std::move(result_.records);
+        result_.records.clear();
+        result_.scheme = result_.mbrView.empty() ? PartitionScheme::Gpt : PartitionScheme::Hybrid;
+        End(WalkEnd::Done, 0);
+        for (const GptPartition& partition : result_.gpt.partitions) {
+            if (result_.records.size() >= limit_ || partition.index >= kGptNumberLimit)
+                return End(WalkEnd::RecordLimit, partition.firstLba);
+            PartitionRecord record{static_cast<std::int32_t>(partition.index), partition.firstLba, partition.sectors(),
+                                   0, kFsUnknown, {}, GptRecordInfo{partition.type, {}}};
+            if (examine_) {
+                Examine(io_, convert_, record);
+                record.gpt->name = convert_(partition.name, kGptNameBytes);
+            }
+            result_.records.push_back(std::move(record));
+        }
     }
 
     void End(WalkEnd end, std::uint64_t lba) {

@@ -11,7 +11,7 @@ packages=(
   wine wine32:i386 xvfb x11-utils imagemagick
   fonts-wine fonts-wqy-microhei locales
   qemu-system-x86
-  dosfstools mtools ntfs-3g fdisk exfatprogs e2fsprogs
+  dosfstools mtools ntfs-3g fdisk gdisk exfatprogs e2fsprogs
   grub-pc-bin syslinux syslinux-common   # real bytes of other boot loaders for the install's checks
   libfreetype-dev fonts-dejavu-core
   libfontconfig-dev fonts-wqy-zenhei   # a font for the characters DejaVu Sans lacks (Chinese)

@@ -64,7 +64,9 @@ bool ConfigDialog::OnInit() {
     SetWindowSubclass(Item(IDE_CFG_FILE_NAME), FileNameEditProc, kSubclassId, 0);
     SetWindowSubclass(preview_, &ConfigDialog::PreviewProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
 
-    ownLines_ = ListPartitions(io_);
+    PartitionScheme scheme;
+    ownLines_ = ListPartitions(io_, scheme);
+    gptDisk_ = scheme == PartitionScheme::Gpt || scheme == PartitionScheme::Hybrid;
     if (ownLines_.empty()) {
         End(0);
         return true;
@@ -78,9 +80,30 @@ bool ConfigDialog::OnInit() {
         const auto at = SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(AnsiFromUtf8(lines_[i]).c_str()));
         SendMessageA(list, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(i));
     }
+    WidenDropDown(list);
     SendMessageA(window(), WM_COMMAND, MAKEWPARAM(IDB_CFG_READ, BN_CLICKED), 0);
     ShowVersion();
     return true;
+}
+
+// The partition list drops down as wide as its longest line (a GPT line
+// names the type and the partition too), never narrower than the control.
+void ConfigDialog::WidenDropDown(HWND list) {
+    HDC dc = GetDC(list);
+    if (!dc) return;
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
+    int widest = 0;
+    for (const std::string& line : lines_) {
+        const std::string shown = AnsiFromUtf8(line);
+        SIZE size{};
+        if (GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()), &size)) widest = std::max<int>(widest, size.cx);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    RECT control{};
+    GetWindowRect(list, &control);
+    const int width = widest + GetSystemMetrics(SM_CXVSCROLL) + 2 * GetSystemMetrics(SM_CXEDGE) + 4;
+    if (width > control.right - control.left) SendMessageA(list, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
 }
 
 void ConfigDialog::FillLists() {
@@ -353,8 +376,9 @@ void ConfigDialog::ShowEntry() {
     CheckRadioButton(window(), IDO_CFG_FROM_PBR, IDO_CFG_FROM_LBA, sourceButton);
     EnableBySource(sourceButton);
     SendMessageA(Item(IDC_CFG_BOOT_TYPE), CB_SETCURSEL, static_cast<WPARAM>(c.bootTypeIndex), 0);
-    CheckDlgButton(window(), IDK_CFG_ACTIVATE, c.activate ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(window(), IDK_CFG_HIDE, c.hide ? BST_CHECKED : BST_UNCHECKED);
+    // (an entry loaded from elsewhere loses its flags on a GPT disk, where they cannot be set)
+    CheckDlgButton(window(), IDK_CFG_ACTIVATE, c.activate && !gptDisk_ ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(window(), IDK_CFG_HIDE, c.hide && !gptDisk_ ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(window(), IDK_CFG_SWAP, c.swap ? BST_CHECKED : BST_UNCHECKED);
     EnableSwap();
     EnableWindow(Item(IDB_CFG_HIDE_SELECT), c.hide ? TRUE : FALSE);
@@ -362,8 +386,11 @@ void ConfigDialog::ShowEntry() {
     const MenuItemRecord& record = session_.image.items[session_.selectedItem - 1];
     SetText(IDE_CFG_ITEM_TEXT, ItemTextOf(record, *canvas_.codepage));
     SendMessageA(Item(IDC_CFG_ITEM_COLOUR), CB_SETCURSEL, record.colours[0], 0);
-    // Only a primary partition can be made active.
-    EnableWindow(Item(IDK_CFG_ACTIVATE), entry.partitionNumber <= 3 ? TRUE : FALSE);
+    // Only a primary partition can be made active; the partitions of a GPT
+    // are neither activated nor hidden (sector 0 keeps its protective table).
+    EnableWindow(Item(IDK_CFG_ACTIVATE), !gptDisk_ && entry.partitionNumber <= 3 ? TRUE : FALSE);
+    EnableWindow(Item(IDK_CFG_HIDE), gptDisk_ ? FALSE : TRUE);
+    if (gptDisk_) EnableWindow(Item(IDB_CFG_HIDE_SELECT), FALSE);
 }
 
 void ConfigDialog::EnableBySource(int buttonId) {

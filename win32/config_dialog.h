@@ -38,6 +38,7 @@ private:
                                         DWORD_PTR self);
 
     void FillLists();
+    void WidenDropDown(HWND list);
     void ShowVersion();
     void Refresh();
     void ShowHeader();
@@ -79,6 +80,7 @@ private:
     std::vector<std::string> otherDisks_;
     std::vector<std::string> ownLines_;   // UTF-8, the target disk's, in the order ListPartitions gave them
     std::vector<std::string> lines_;      // the target's lines, then the other disks' ("hd1 ...")
+    bool gptDisk_ = false;                // the target's lines are a GPT's partitions: no activating, no hiding
     PreviewCanvas canvas_;
     CanvasMenuLook look_;
     ConfigSession session_;

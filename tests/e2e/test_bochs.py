@@ -9,6 +9,7 @@ machine is read through Bochs' debugger.
 import unittest
 
 import test_damaged
+import test_gpt
 import test_mbr
 import test_second_disk
 from bochslib import BochsMachine, bochs_available, file_report
@@ -46,6 +47,21 @@ class BochsHandOverTest(unittest.TestCase):
                 self.assertEqual(report["dx"], number << 8 | 0x80)
                 self.assertEqual(hidden, start)
                 self.assertEqual(read_sectors(disk, 0), before)      # defaultEntry 1: nothing to write
+
+    def test_gpt_partition_boot_sector(self):
+        # gpt-parts.img: GPT index 1 at 4096; the GPT hand-over as on QEMU (test_gpt.py).
+        with Workdir() as w:
+            disk = w.copy_fixture("gpt-parts.img")
+            install_payload(disk, test_gpt.ESP_START, "GPTPBR")
+            compose(disk, *at_once(f"entry1.partitionNumber={test_gpt.ESP_INDEX}", f"auxLba={test_gpt.AUX_LBA}"))
+            with BochsMachine(w, disk) as m:
+                report = m.wait_payload()
+                m.stop()
+                handover = m.memory(report["si"], 16 + 4 + test_gpt.ENTRY_BYTES)
+                hidden = int.from_bytes(m.memory(0x7C1C, 4), "little")
+            self.assertEqual(report["id"], "GPTPBR")
+            self.assertEqual(hidden, test_gpt.ESP_START)
+            test_gpt.GptHandOverTest.check_handover(self, disk, report, handover)
 
     def test_files_from_fat32_and_ntfs(self):
         for partition, tag in ((1, "F32X"), (2, "NTX")):

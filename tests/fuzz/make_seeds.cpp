@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
     for (const char* corpus : {"partitions", "image-file", "bmp", "json-config"}) fs::create_directories(out / corpus);
 
     for (const char* name : {"base-mbr.img", "boot-parts.img", "boot-blank.img", "parts-primary.img",
-                             "parts-logical.img", "parts-fat32-chs.img", "fileload-disk.img"}) {
+                             "parts-logical.img", "parts-fat32-chs.img", "fileload-disk.img", "gpt-parts.img",
+                             "gpt-hybrid.img"}) {
         IoStatus status;
         auto device = OpenSectorFile((fixtures / name).string(), status);
         if (!device) {

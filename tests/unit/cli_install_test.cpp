@@ -283,6 +283,9 @@ TEST_F(InstallCommand, DiskAndSwapRoundTrip) {
 // entry table, menu rows, digits and item records of a first install and of a
 // JSON configuration, by their FNV-1a hashes taken from images written then.
 TEST_F(InstallCommand, ImagesWithoutOtherDisksKeepTheirBytes) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the hashes hold cells drawn by FreeType; tolvin.exe draws item texts with GDI";
+#endif
     const auto configuredBytes = [&](std::vector<std::string> args) {
         disk.Write(original);
         args.insert(args.begin(), {"install", disk.path(), "--no-backup"});

@@ -31,6 +31,13 @@ TEST(ListPartitions, ImagesMadeByTheTools) {
         {"parts-fat32-chs.img", 512,
          {" 0:(FAT32,  39.1 MB, F32LOW)", " 1:(FAT32,  39.1 MB, F32EDGE)", " 2:(FAT32,  39.1 MB, F32HIGH)"}},
         {"parts-4k.img", 4096, {" 0:(FAT32, 160.0 MB, F32BIG)", " 1:( NTFS,  16.0 MB, NTFS4K)", " 2:( Ext4,   8.0 MB)"}},
+        // GPT: numbered by the entry's index (entry 3 unused), the type's name and the partition's own name.
+        {"gpt-parts.img", 512,
+         {" 0:(    -,   1.0 MB) BIOS boot \"BIOS boot\"", " 1:(FAT16,   8.0 MB, ESP) EFI system \"EFI System\"",
+          " 3:( NTFS,  16.0 MB, DATA) Microsoft basic data \"Donn\xC3\xA9" "es \xE2\x82\xAC" "10 \xE6\x95\xB0\xE6\x8D\xAE\"",
+          " 4:( Ext4,   4.0 MB) Linux file system \"root\"", " 5:(    -,   1.0 MB) Linux swap \"swap\""}},
+        {"gpt-4k.img", 4096,
+         {" 0:(FAT16,  32.0 MB, F16GPT4K) Microsoft basic data", " 1:( NTFS,  16.0 MB, NTFS4K) Linux file system"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.image);

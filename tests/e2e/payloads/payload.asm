@@ -2,9 +2,10 @@
 ; boots) that reports what it was given and stops.
 ;
 ; It prints one line to the QEMU debug console (port 0xE9):
-;   PAYLOAD id=XXXXXXXX cs=XXXX ip=XXXX ax=XXXX bx=XXXX cx=XXXX dx=XXXX si=XXXX
-;   di=XXXX bp=XXXX sp=XXXX ds=XXXX es=XXXX ss=XXXX fl=XXXX
-; (all on one line) with the registers as they were at its first instruction,
+;   PAYLOAD id=XXXXXXXX cs=XXXX ip=XXXX di=XXXX si=XXXX bp=XXXX sp=XXXX bx=XXXX
+;   dx=XXXX cx=XXXX ax=XXXX ds=XXXX es=XXXX ss=XXXX fl=XXXX eh=XXXX
+; (all on one line, in the order PUSHA leaves them; eh is the upper half of
+; EAX) with the registers as they were at its first instruction,
 ; then halts with interrupts off, so that the test can read memory through
 ; QMP. The code runs at any address: it finds itself with a call. The line
 ; is put together at 0000:0500 (below the stack the loader hands over with).
@@ -40,7 +41,7 @@ HEAD_CHARS      equ 11                  ; "PAYLOAD id="
 REPORT_SECTOR   equ ID_OFFSET - HEAD_CHARS - 1
 REPORT_LINE     equ 0x0500              ; 0000:0500: the line is put together here
 DEBUG_PORT      equ 0xE9
-REGISTERS       equ 14
+REGISTERS       equ 15
 
 %ifdef DRIVE_PROBE
         jmp near probe_first
@@ -102,20 +103,15 @@ probe_drives:
 %endif
         times CODE_OFFSET - ($ - $$) db 0
 main:
+        push eax                        ; the upper half of EAX stays on the stack (eh) ...
+        pop ax                          ; ... and AX is as it was; no flag changes
         pushf
         push ss
         push es
         push ds
-        push sp                         ; SP after 4 pushes
-        push bp
-        push di
-        push si
-        push dx
-        push cx
-        push bx
-        push ax
+        pusha                           ; di si bp sp bx dx cx ax, SP after 5 pushes
         mov bp, sp
-        add word [ss:bp + 14], 8        ; SP as it was at entry
+        add word [ss:bp + 6], 10        ; SP as it was at entry
         call .here
 .here:
         pop bx
@@ -182,7 +178,7 @@ main:
         hlt
         jmp .halt
 
-names:          db "csipaxbxcxdxsidibpspdsesssfl"
+names:          db "csipdisibpspbxdxcxaxdsesssfleh"
         times REPORT_SECTOR - ($ - $$) db 0   ; fails to assemble if the code outgrows its room
         db 0                            ; set by the test: the sector that gets the line too
 text_head:      db "PAYLOAD id="

@@ -1,0 +1,61 @@
+#include "config/gpt_entries.h"
+
+#include <algorithm>
+
+#include "common/mbr_layout.h"
+#include "partitions/gpt_types.h"
+#include "partitions/partition_list.h"
+
+namespace tolvin {
+
+namespace {
+
+bool BootsPartition(const BootEntry& entry) {
+    return entry.source == kSourcePbr || entry.source == kSourceFile;
+}
+
+}  // namespace
+
+bool IsGptEntry(const BootEntry& entry) { return BootsPartition(entry) && entry.lba.get() != 0; }
+
+Failure BindPartitionStarts(LoaderImage& image, const GptTable* gpt) {
+    const unsigned rows = MenuItemCount(image.sector0.header);
+    auto entries = image.entries;
+    for (unsigned i = 1; i < rows; ++i) {
+        BootEntry& entry = entries[i - 1];
+        const std::string row = std::to_string(i);
+        // Whatever the source: the table the flags would change is the protective one.
+        if (gpt && (entry.flags & (kFlagActivate | kFlagHide))) return {kTextGptNoActivateHide, row};
+        if (!BootsPartition(entry)) continue;
+        entry.lba = 0;
+        if (!gpt || entry.partitionNumber >= 0x80) continue;
+        const auto partition = std::find_if(gpt->partitions.begin(), gpt->partitions.end(),
+                                            [&](const GptPartition& p) { return p.index == entry.partitionNumber; });
+        if (partition == gpt->partitions.end() || partition->firstLba == 0)
+            return {kTextGptNoSuchPartition, row + " (" + std::to_string(entry.partitionNumber) + ")"};
+        entry.lba = partition->firstLba;
+    }
+    image.entries = entries;
+    return {};
+}
+
+Failure BindPartitionStarts(DiskIo& io, const std::uint8_t* sector0, LoaderImage& image) {
+    if (!HasProtectiveEntry(sector0)) return BindPartitionStarts(image, nullptr);
+    const GptTable gpt = ReadGpt(io);
+    if (!gpt.found()) return {kTextGptUnreadable};
+    return BindPartitionStarts(image, &gpt);
+}
+
+std::vector<std::string> DefaultEntryLines(const std::vector<std::string>& lines, const GptTable& gpt) {
+    std::vector<std::string> kept;
+    for (const std::string& line : lines) {
+        const std::int32_t number = ParsePartitionNumber(line);
+        const bool bootCode = std::any_of(gpt.partitions.begin(), gpt.partitions.end(), [&](const GptPartition& p) {
+            return static_cast<std::int32_t>(p.index) == number && IsBiosBootType(p.type);
+        });
+        if (!bootCode) kept.push_back(line);
+    }
+    return kept.empty() ? lines : kept;
+}
+
+}  // namespace tolvin
