@@ -12,6 +12,7 @@
 #include "common/le_bytes.h"
 #include "config/loader_image.h"
 #include "partitions/partition_walk.h"
+#include "tests/support/command_output.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/temp_file.h"
 #include "tests/support/test_disk.h"
@@ -38,17 +39,8 @@ std::vector<std::int32_t> NumbersOf(const std::vector<PartitionRecord>& records)
 }
 
 #ifndef _WIN32
-// Runs a tool and gives what it printed.
-std::string Output(const std::string& command) {
-    std::string text;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return text;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-    pclose(pipe);
-    return text;
-}
+// Runs a tool and gives what it printed, its errors included.
+std::string Output(const std::string& command) { return test::CommandOutput(command + " 2>&1"); }
 
 bool SgdiskFindsNoProblem(const std::string& path) {
     return Output("sgdisk -v " + test::Quote(path)).find("No problems found") != std::string::npos;

@@ -10,6 +10,7 @@
 
 #include "cli/command.h"
 #include "cli/help_pages.h"
+#include "tests/support/command_output.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/temp_file.h"
 #include "tolvin_version.h"
@@ -17,16 +18,7 @@
 namespace tolvin {
 namespace {
 
-std::string Output(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    pclose(pipe);
-    return output;
-}
+using test::CommandOutput;
 
 // The text with every run of blanks and line ends made one space.
 std::string Words(const std::string& text) {
@@ -49,7 +41,7 @@ TEST(ManPage, ShowsEveryCommandAndOptionOfTheTablesWithoutWarnings) {
         std::ofstream(page.path()) << cli::ManPage();
     }
     // One line per paragraph, plain ASCII; man's and groff's warnings go to the output too.
-    const std::string rendered = Output("MANWIDTH=1000 LC_ALL=C man --warnings -l " + test::Quote(page.path()) +
+    const std::string rendered = CommandOutput("MANWIDTH=1000 LC_ALL=C man --warnings -l " + test::Quote(page.path()) +
                                         " 2>&1 | col -b");
     EXPECT_EQ(rendered.find("warning"), std::string::npos) << rendered;
     const auto commands = cli::SortedCommands();
@@ -92,7 +84,7 @@ protected:
         const std::string program = "source " + test::Quote(script.path()) + "; COMP_WORDS=(" + array +
                                     "); COMP_CWORD=" + std::to_string(words.size() - 1) +
                                     "; _tolvin; printf '%s\\n' \"${COMPREPLY[@]}\"";
-        std::istringstream lines(Output("cd " + test::Quote(folder.string()) + " && bash -c " + test::Quote(program)));
+        std::istringstream lines(CommandOutput("cd " + test::Quote(folder.string()) + " && bash -c " + test::Quote(program)));
         std::set<std::string> offered;
         for (std::string line; std::getline(lines, line);)
             if (!line.empty()) offered.insert(line);
