@@ -85,6 +85,7 @@ std::string FailureText(const Failure& failure, Language language, const std::st
     } else {
         text = failure.detail.empty() ? format : format + " " + failure.detail;
     }
+    if (failure.cause) text += separator + FailureText(*failure.cause, language, separator);
     if (!failure.systemText.empty()) text += separator + failure.systemText;
     return text;
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,6 +62,7 @@ struct Failure {
     std::string detail;
     std::string systemText;   // the system's own words for the error, when it gave any
     std::string secondDetail; // fills a second placeholder of the text, when it has one
+    std::shared_ptr<const Failure> cause;   // the failure beneath this one, told after its text
 
     Failure() = default;
     Failure(TextId id, std::string what = {}, std::string system = {})
@@ -71,9 +73,16 @@ struct Failure {
     bool failed() const { return text != kTextNone; }
 };
 
+// The failure with the one beneath it as its cause.
+inline Failure CausedBy(Failure failure, Failure cause) {
+    failure.cause = std::make_shared<const Failure>(std::move(cause));
+    return failure;
+}
+
 // The failure's text in a language, with the detail filled in (or appended
 // after a space when the text has no placeholder for it) and the second
-// detail in a second placeholder, and the system's text after the separator.
+// detail in a second placeholder, then the cause's text and the system's text,
+// each after the separator.
 std::string FailureText(const Failure& failure, Language language = Language::English,
                         const std::string& separator = " ");
 

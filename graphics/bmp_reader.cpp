@@ -17,7 +17,6 @@ namespace tolvin {
 namespace {
 
 constexpr std::size_t kFileHeaderBytes = sizeof(BmpFileHeader);
-constexpr const char* kTooLargeReason = "the picture is too large";
 constexpr std::uint32_t kCoreHeaderBytes = sizeof(BmpCoreHeader);
 constexpr std::uint32_t kInfoHeaderBytes = sizeof(BmpInfoHeader);
 
@@ -52,16 +51,16 @@ std::uint8_t Channel(std::uint32_t pixel, std::uint32_t mask) {
     return static_cast<std::uint8_t>(wide >> (total - 8));
 }
 
-bool ReadHeader(const std::uint8_t* data, std::size_t size, BmpInfo& info, std::string& error) {
+bool ReadHeader(const std::uint8_t* data, std::size_t size, BmpInfo& info, Failure& error) {
     // The file header and the size field that every info header starts with.
     if (size < kFileHeaderBytes + sizeof(Le32) || data[0] != 'B' || data[1] != 'M') {
-        error = "not a BMP file";
+        error = Failure(kTextBmpNotBmp);
         return false;
     }
     const std::uint8_t* h = data + kFileHeaderBytes;
     const std::uint32_t headerBytes = GetLe32(h);
     if (headerBytes < kCoreHeaderBytes || kFileHeaderBytes + headerBytes > size) {
-        error = "the BMP header is cut short";
+        error = Failure(kTextBmpHeaderCut);
         return false;
     }
     if (headerBytes == kCoreHeaderBytes) {
@@ -80,15 +79,15 @@ bool ReadHeader(const std::uint8_t* data, std::size_t size, BmpInfo& info, std::
         info.compression = header.compression;
         info.coloursUsed = header.coloursUsed;
     } else {
-        error = "unknown BMP header size " + std::to_string(headerBytes);
+        error = Failure(kTextBmpHeaderSize, std::to_string(headerBytes));
         return false;
     }
     if (info.width <= 0 || info.height <= 0) {
-        error = "the BMP has no pixels";
+        error = Failure(kTextBmpNoPixels);
         return false;
     }
     if (static_cast<std::uint64_t>(info.width) * static_cast<std::uint64_t>(info.height) > kMaxBmpPixels) {
-        error = kTooLargeReason;
+        error = Failure(kTextBmpTooLarge);
         return false;
     }
     info.paletteOffset = kFileHeaderBytes + headerBytes;
@@ -96,13 +95,13 @@ bool ReadHeader(const std::uint8_t* data, std::size_t size, BmpInfo& info, std::
     if (info.bits == 24 || info.bits == 32) info.masks = {0xFF0000, 0x00FF00, 0x0000FF};
     if (info.compression == kBitfields || info.compression == kAlphaBitfields) {
         if (info.bits != 16 && info.bits != 32) {
-            error = "channel masks need 16 or 32 bits per pixel";
+            error = Failure(kTextBmpMasksNeedDepth);
             return false;
         }
         // With the 40-byte header the masks follow it; longer headers hold them.
         const std::size_t at = kFileHeaderBytes + kInfoHeaderBytes;
         if (at + sizeof(BmpChannelMasks) > size) {
-            error = "the BMP channel masks are cut short";
+            error = Failure(kTextBmpMasksCut);
             return false;
         }
         const auto masks = LoadLayout<BmpChannelMasks>(data + at);
@@ -110,19 +109,19 @@ bool ReadHeader(const std::uint8_t* data, std::size_t size, BmpInfo& info, std::
         if (headerBytes == kInfoHeaderBytes)
             info.paletteOffset += sizeof(BmpChannelMasks) + (info.compression == kAlphaBitfields ? kBmpAlphaMaskBytes : 0);
     } else if (info.compression == kRle8 && info.bits != 8) {
-        error = "RLE8 needs 8 bits per pixel";
+        error = Failure(kTextBmpRleDepth, "8", "8", "");
         return false;
     } else if (info.compression == kRle4 && info.bits != 4) {
-        error = "RLE4 needs 4 bits per pixel";
+        error = Failure(kTextBmpRleDepth, "4", "4", "");
         return false;
     } else if (info.compression != kRgb && info.compression != kRle8 && info.compression != kRle4) {
-        error = "unsupported BMP compression " + std::to_string(info.compression);
+        error = Failure(kTextBmpCompression, std::to_string(info.compression));
         return false;
     }
     switch (info.bits) {
         case 1: case 4: case 8: case 16: case 24: case 32: break;
         default:
-            error = "unsupported BMP depth of " + std::to_string(info.bits) + " bits";
+            error = Failure(kTextBmpDepth, std::to_string(info.bits));
             return false;
     }
     return true;
@@ -147,10 +146,10 @@ int CanvasRow(const BmpInfo& info, std::int64_t row) {
 }
 
 bool DecodeUncompressed(const std::uint8_t* data, std::size_t size, std::size_t offset, const BmpInfo& info,
-                        const std::vector<Rgb>& palette, RasterCanvas& canvas, std::string& error) {
+                        const std::vector<Rgb>& palette, RasterCanvas& canvas, Failure& error) {
     const std::uint64_t stride = ((static_cast<std::uint64_t>(info.width) * info.bits + 31) / 32) * 4;
     if (offset > size || stride * static_cast<std::uint64_t>(info.height) > size - offset) {
-        error = "the BMP pixel data is cut short";
+        error = Failure(kTextBmpPixelsCut);
         return false;
     }
     for (std::int64_t row = 0; row < info.height; ++row) {
@@ -182,7 +181,7 @@ bool DecodeUncompressed(const std::uint8_t* data, std::size_t size, std::size_t 
 // Run-length encoded 4- and 8-bit pixels. Pixels that the runs skip keep
 // palette entry 0; runs past the picture's edge are dropped.
 bool DecodeRle(const std::uint8_t* data, std::size_t size, std::size_t offset, const BmpInfo& info,
-               const std::vector<Rgb>& palette, RasterCanvas& canvas, std::string& error) {
+               const std::vector<Rgb>& palette, RasterCanvas& canvas, Failure& error) {
     canvas.FillRect({0, 0, canvas.Width(), canvas.Height()}, palette[0]);
     const bool four = info.compression == kRle4;
     std::int64_t x = 0;
@@ -194,7 +193,7 @@ bool DecodeRle(const std::uint8_t* data, std::size_t size, std::size_t offset, c
     std::size_t at = offset;
     while (true) {
         if (at + 2 > size) {
-            error = "the BMP run-length data is cut short";
+            error = Failure(kTextBmpRunsCut);
             return false;
         }
         const unsigned count = data[at];
@@ -211,7 +210,7 @@ bool DecodeRle(const std::uint8_t* data, std::size_t size, std::size_t offset, c
             return true;
         } else if (value == 2) {   // move right and up
             if (at + 2 > size) {
-                error = "the BMP run-length data is cut short";
+                error = Failure(kTextBmpRunsCut);
                 return false;
             }
             x += data[at];
@@ -220,7 +219,7 @@ bool DecodeRle(const std::uint8_t* data, std::size_t size, std::size_t offset, c
         } else {   // value literal pixels, padded to a 16-bit boundary
             const std::size_t bytes = four ? (value + 1) / 2 : value;
             if (at + bytes > size) {
-                error = "the BMP run-length data is cut short";
+                error = Failure(kTextBmpRunsCut);
                 return false;
             }
             for (unsigned k = 0; k < value; ++k)
@@ -233,7 +232,7 @@ bool DecodeRle(const std::uint8_t* data, std::size_t size, std::size_t offset, c
 
 }  // namespace
 
-std::unique_ptr<RasterCanvas> DecodeBmp(const std::uint8_t* data, std::size_t size, std::string& error) {
+std::unique_ptr<RasterCanvas> DecodeBmp(const std::uint8_t* data, std::size_t size, Failure& error) {
     BmpInfo info;
     if (!ReadHeader(data, size, info, error)) return nullptr;
     std::vector<Rgb> palette;
@@ -242,7 +241,7 @@ std::unique_ptr<RasterCanvas> DecodeBmp(const std::uint8_t* data, std::size_t si
     const bool rle = info.compression == kRle4 || info.compression == kRle8;
     const std::uint64_t stride = ((static_cast<std::uint64_t>(info.width) * info.bits + 31) / 32) * 4;
     if (offset > size || (!rle && stride * static_cast<std::uint64_t>(info.height) > size - offset)) {
-        error = "the BMP pixel data is cut short";   // found before any room is made for the pixels
+        error = Failure(kTextBmpPixelsCut);   // found before any room is made for the pixels
         return nullptr;
     }
     auto canvas = std::make_unique<RasterCanvas>(static_cast<int>(info.width), static_cast<int>(info.height));
@@ -254,9 +253,9 @@ std::unique_ptr<RasterCanvas> DecodeBmp(const std::uint8_t* data, std::size_t si
 
 PictureFile ReadBmpFile(const std::string& path) {
     PictureFile result;
-    const auto fail = [&](PictureFileError error, std::string reason = {}) {
+    const auto fail = [&](PictureFileError error, std::string systemText = {}) {
         result.error = error;
-        result.reason = std::move(reason);
+        result.systemText = std::move(systemText);
         return std::move(result);
     };
     std::error_code ignored;
@@ -278,22 +277,36 @@ PictureFile ReadBmpFile(const std::string& path) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
         return fail(PictureFileError::Unreadable, std::strerror(errno));
-    std::string why;
-    result.picture = DecodeBmp(bytes.data(), bytes.size(), why);
-    if (!result.picture) return fail(why == kTooLargeReason ? PictureFileError::TooLarge : PictureFileError::NotBmp, why);
+    result.picture = DecodeBmp(bytes.data(), bytes.size(), result.decoding);
+    if (!result.picture)
+        return fail(result.decoding.text == kTextBmpTooLarge ? PictureFileError::TooLarge : PictureFileError::NotBmp);
     return result;
 }
 
-std::unique_ptr<RasterCanvas> LoadBmpFile(const std::string& path, std::string& error) {
-    PictureFile file = ReadBmpFile(path);
-    switch (file.error) {
-        case PictureFileError::None: break;
-        case PictureFileError::Missing: error = path + " does not exist"; break;
-        case PictureFileError::Folder: error = path + " is a folder, not a picture"; break;
-        case PictureFileError::Unreadable: error = "cannot read " + path + ": " + file.reason; break;
-        case PictureFileError::TooLarge: error = path + " is too large for a picture"; break;
-        case PictureFileError::NotBmp: error = path + ": " + file.reason; break;
+Failure PictureFailure(const PictureFile& file, const std::string& path, const std::string& key) {
+    struct Texts {
+        PictureFileError error;
+        TextId plain;   // names the file
+        TextId keyed;   // names the key and the file
+    };
+    static constexpr Texts kTexts[] = {
+        {PictureFileError::Missing, kTextPictureFileMissing, kTextPictureMissing},
+        {PictureFileError::Folder, kTextPictureFileIsFolder, kTextPictureIsFolder},
+        {PictureFileError::Unreadable, kTextPictureFileUnreadable, kTextPictureUnreadable},
+        {PictureFileError::TooLarge, kTextPictureFileTooLarge, kTextPictureTooLarge},
+        {PictureFileError::NotBmp, kTextPictureFileNotBmp, kTextPictureNotBmp},
+    };
+    for (const Texts& t : kTexts) {
+        if (t.error != file.error) continue;
+        Failure failure = key.empty() ? Failure(t.plain, path, file.systemText) : Failure(t.keyed, key, path, file.systemText);
+        return file.error == PictureFileError::NotBmp ? CausedBy(std::move(failure), file.decoding) : failure;
     }
+    return {};
+}
+
+std::unique_ptr<RasterCanvas> LoadBmpFile(const std::string& path, Failure& failure) {
+    PictureFile file = ReadBmpFile(path);
+    failure = PictureFailure(file, path);
     return std::move(file.picture);
 }
 

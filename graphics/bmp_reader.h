@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "app/texts.h"
 #include "graphics/canvas.h"
 
 namespace tolvin {
@@ -20,8 +21,9 @@ namespace tolvin {
 // Largest picture accepted, in pixels (a 4096 x 4096 picture).
 inline constexpr std::uint64_t kMaxBmpPixels = 4096ull * 4096ull;
 
-// Null when the data is not a bitmap this reader takes; error says why.
-std::unique_ptr<RasterCanvas> DecodeBmp(const std::uint8_t* data, std::size_t size, std::string& error);
+// Null when the data is not a bitmap this reader takes; failure says why
+// (kTextBmpTooLarge for a picture beyond kMaxBmpPixels).
+std::unique_ptr<RasterCanvas> DecodeBmp(const std::uint8_t* data, std::size_t size, Failure& failure);
 
 // Why a picture file gave no picture.
 enum class PictureFileError { None, Missing, Folder, Unreadable, TooLarge, NotBmp };
@@ -29,13 +31,19 @@ enum class PictureFileError { None, Missing, Folder, Unreadable, TooLarge, NotBm
 struct PictureFile {
     std::unique_ptr<RasterCanvas> picture;   // null on failure
     PictureFileError error = PictureFileError::None;
-    std::string reason;                      // the system's or the reader's words, when there are any
+    Failure decoding;                        // why the reader refused the bytes (NotBmp, TooLarge)
+    std::string systemText;                  // the system's words, when reading failed (Unreadable)
 };
 
 // Reads and decodes a BMP file.
 PictureFile ReadBmpFile(const std::string& path);
 
-// ReadBmpFile with the failure as one English sentence naming the file.
-std::unique_ptr<RasterCanvas> LoadBmpFile(const std::string& path, std::string& error);
+// Why a picture file gave no picture, as a text naming the file, or the key
+// of the configuration and the file when a key is given; no failure when it
+// gave one.
+Failure PictureFailure(const PictureFile& file, const std::string& path, const std::string& key = {});
+
+// ReadBmpFile with its failure naming the file.
+std::unique_ptr<RasterCanvas> LoadBmpFile(const std::string& path, Failure& failure);
 
 }  // namespace tolvin

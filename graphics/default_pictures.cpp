@@ -19,13 +19,16 @@ std::span<const std::uint8_t> DefaultPictureBmp(int id, Language language) {
     }
 }
 
-std::unique_ptr<Canvas> LoadDefaultPicture(int id, Language language, std::string& error) {
+std::unique_ptr<Canvas> LoadDefaultPicture(int id, Language language, Failure& failure) {
     const auto bytes = DefaultPictureBmp(id, language);
     if (bytes.empty()) {
-        error = "no default picture " + std::to_string(id);
+        failure = Failure(kTextNoDefaultPicture, std::to_string(id));
         return nullptr;
     }
-    return DecodeBmp(bytes.data(), bytes.size(), error);
+    Failure decoding;
+    auto picture = DecodeBmp(bytes.data(), bytes.size(), decoding);
+    if (!picture) failure = CausedBy(Failure(kTextLoadImageFailed, std::to_string(id)), std::move(decoding));
+    return picture;
 }
 
 }  // namespace tolvin

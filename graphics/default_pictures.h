@@ -18,7 +18,7 @@ enum DefaultPictureId : int { kDefaultPicture1 = 101, kDefaultPicture2 = 102 };
 // The BMP file of a default picture; empty for an unknown id.
 std::span<const std::uint8_t> DefaultPictureBmp(int id, Language language);
 
-// The default picture decoded; null for an unknown id (error says why).
-std::unique_ptr<Canvas> LoadDefaultPicture(int id, Language language, std::string& error);
+// The default picture decoded; null for an unknown id (failure says why).
+std::unique_ptr<Canvas> LoadDefaultPicture(int id, Language language, Failure& failure);
 
 }  // namespace tolvin

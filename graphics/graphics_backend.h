@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/texts.h"
 #include "graphics/canvas.h"
 
 namespace tolvin {
@@ -14,7 +15,7 @@ namespace tolvin {
 std::unique_ptr<Canvas> CreateSurface(int width, int height);
 
 // Loads a bitmap file (LoadImageA on Windows, the BMP reader elsewhere).
-// Null when it cannot be loaded; error then says why.
-std::unique_ptr<Canvas> LoadPictureFile(const std::string& path, std::string& error);
+// Null when it cannot be loaded; failure then says why, naming the file.
+std::unique_ptr<Canvas> LoadPictureFile(const std::string& path, Failure& failure);
 
 }  // namespace tolvin

@@ -5,8 +5,8 @@ namespace tolvin {
 
 std::unique_ptr<Canvas> CreateSurface(int width, int height) { return std::make_unique<RasterCanvas>(width, height); }
 
-std::unique_ptr<Canvas> LoadPictureFile(const std::string& path, std::string& error) {
-    return LoadBmpFile(path, error);
+std::unique_ptr<Canvas> LoadPictureFile(const std::string& path, Failure& failure) {
+    return LoadBmpFile(path, failure);
 }
 
 }  // namespace tolvin

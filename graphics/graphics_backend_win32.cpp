@@ -27,25 +27,24 @@ bool IsTopDownBmp(const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<Canvas> LoadPictureFile(const std::string& path, std::string& error) {
+std::unique_ptr<Canvas> LoadPictureFile(const std::string& path, Failure& failure) {
     // Wine's LoadImageA gives top-down bitmaps black pixels or refuses them.
-    if (IsTopDownBmp(path)) return LoadBmpFile(path, error);
+    if (IsTopDownBmp(path)) return LoadBmpFile(path, failure);
     // A DIB section keeps the file's own colours whatever the screen's depth.
     HANDLE loaded = LoadImageW(nullptr, WideFromUtf8(path).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
     if (!loaded) {
         const DWORD code = GetLastError();
         // Some system loaders refuse layouts that are valid bitmaps (Wine's
         // takes no top-down rows); the portable reader takes those.
-        std::string why;
-        if (auto picture = LoadBmpFile(path, why)) return picture;
-        error = "cannot load " + path + (code ? ": " + SystemErrorText(code) : ": " + why);
+        if (auto picture = LoadBmpFile(path, failure)) return picture;
+        if (code && failure.systemText.empty()) failure.systemText = SystemErrorText(code);
         return nullptr;
     }
     HBITMAP bitmap = static_cast<HBITMAP>(loaded);
     auto canvas = GdiCanvas::FromBitmap(bitmap);
     DeleteObject(bitmap);
     if (!canvas) {
-        error = "cannot copy the picture " + path;
+        failure = Failure(kTextPictureNotCopied, path);
         return nullptr;
     }
     return canvas;

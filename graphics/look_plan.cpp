@@ -12,15 +12,9 @@ namespace {
 std::unique_ptr<Canvas> ReadPicture(const std::string& key, const std::string& path, int minWidth, int minHeight,
                                     TextId tooSmall, Failure& failure) {
     PictureFile file = ReadBmpFile(path);
-    switch (file.error) {
-        case PictureFileError::None: break;
-        case PictureFileError::Missing: failure = Failure(kTextPictureMissing, key, path, ""); return nullptr;
-        case PictureFileError::Folder: failure = Failure(kTextPictureIsFolder, key, path, ""); return nullptr;
-        case PictureFileError::Unreadable:
-            failure = Failure(kTextPictureUnreadable, key, path, file.reason);
-            return nullptr;
-        case PictureFileError::TooLarge: failure = Failure(kTextPictureTooLarge, key, path, ""); return nullptr;
-        case PictureFileError::NotBmp: failure = Failure(kTextPictureNotBmp, key, path, file.reason); return nullptr;
+    if (!file.picture) {
+        failure = PictureFailure(file, path, key);
+        return nullptr;
     }
     if (file.picture->Width() < minWidth || file.picture->Height() < minHeight) {
         failure = Failure(tooSmall, key, path, "");
@@ -40,9 +34,8 @@ Failure DrawLookPlan(PreviewCanvas& canvas, LoaderImage& image, const MenuLookPl
         case MenuLookPlan::Background::Default1:
         case MenuLookPlan::Background::Default2: {
             const int id = plan.background == MenuLookPlan::Background::Default1 ? kDefaultPicture1 : kDefaultPicture2;
-            std::string error;
-            picture = LoadDefaultPicture(id, canvas.language, error);
-            if (!picture) return Failure(kTextLoadImageFailed, std::to_string(id), error);
+            picture = LoadDefaultPicture(id, canvas.language, failure);
+            if (!picture) return failure;
             break;
         }
         case MenuLookPlan::Background::Picture:

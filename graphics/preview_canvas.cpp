@@ -66,21 +66,21 @@ bool CreatePreviewCanvas(PreviewCanvas& canvas, Language language, Reporter& rep
         return false;
     }
     canvas.surface->FillRect({0, 0, kPreviewCanvasWidth, kPreviewCanvasHeight}, kBlack);
-    std::string error;
-    canvas.font = CreateUiFont(MessageText(kTextFontFace, language), kUiFontPoints, error);
+    Failure failure;
+    canvas.font = CreateUiFont(MessageText(kTextFontFace, language), kUiFontPoints, failure);
     if (!canvas.font) {
-        reporter.Error(FormatText(MessageText(kTextMenuFontFailed, language), {error}));
+        reporter.Error(FormatText(MessageText(kTextMenuFontFailed, language), {FailureText(failure, language)}));
         return false;
     }
     const unsigned codepage = language == Language::SimplifiedChinese ? kCodepageChinese : kCodepageWestern;
     canvas.codepage = OpenCodepage(codepage);
     if (!canvas.codepage) {
-        reporter.Error("code page " + std::to_string(codepage) + " is not known to this system");
+        reporter.Error(FailureText(Failure(kTextCodepageUnknown, std::to_string(codepage)), language));
         return false;
     }
-    canvas.backgroundPicture = LoadDefaultPicture(kDefaultPicture1, language, error);
+    canvas.backgroundPicture = LoadDefaultPicture(kDefaultPicture1, language, failure);
     if (!canvas.backgroundPicture) {
-        reporter.Error(MessageText(kTextLoadImageFailed, language) + " " + error);
+        reporter.Error(FailureText(failure, language));
         return false;
     }
     return true;

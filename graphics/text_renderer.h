@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/texts.h"
 #include "graphics/canvas.h"
 
 namespace tolvin {
@@ -49,7 +50,7 @@ int PointsToPixels(int points, int pixelsPerInch);
 // the characters the face lacks; elsewhere FreeType draws DejaVu Sans at the
 // same pixel size, and a character DejaVu Sans lacks with the first font that
 // fontconfig offers for the face (then for sans-serif) that has it. Null when
-// no font can be made; error then says why.
-std::unique_ptr<TextRenderer> CreateUiFont(const std::string& face, int points, std::string& error);
+// no font can be made; failure then says why.
+std::unique_ptr<TextRenderer> CreateUiFont(const std::string& face, int points, Failure& failure);
 
 }  // namespace tolvin

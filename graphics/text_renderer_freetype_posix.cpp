@@ -204,7 +204,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TextRenderer> CreateUiFont(const std::string& face, int points, std::string& error) {
+std::unique_ptr<TextRenderer> CreateUiFont(const std::string& face, int points, Failure& failure) {
     const char* path = nullptr;
     for (const char* candidate : kFontPaths)
         if (access(candidate, R_OK) == 0) {
@@ -212,25 +212,25 @@ std::unique_ptr<TextRenderer> CreateUiFont(const std::string& face, int points, 
             break;
         }
     if (!path) {
-        error = "the font DejaVu Sans is not installed (Debian package fonts-dejavu-core)";
+        failure = Failure(kTextFontNotInstalled);
         return nullptr;
     }
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) {
-        error = "FreeType could not be started";
+        failure = Failure(kTextFontEngineFailed);
         return nullptr;
     }
     FT_Face main = nullptr;
     if (FT_New_Face(library, path, 0, &main) != 0) {
         FT_Done_FreeType(library);
-        error = std::string("cannot load the font ") + path;
+        failure = Failure(kTextFontNotLoaded, path);
         return nullptr;
     }
     const int pixels = PointsToPixels(points, kPixelsPerInch);
     if (pixels <= 0 || FT_Set_Pixel_Sizes(main, 0, static_cast<FT_UInt>(pixels)) != 0) {
         FT_Done_Face(main);
         FT_Done_FreeType(library);
-        error = "cannot size the font to " + std::to_string(points) + " points";
+        failure = Failure(kTextFontNotSized, std::to_string(points));
         return nullptr;
     }
     return std::make_unique<FreeTypeRenderer>(library, main, face, static_cast<FT_UInt>(pixels));

@@ -71,7 +71,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TextRenderer> CreateUiFont(const std::string& face, int points, std::string& error) {
+std::unique_ptr<TextRenderer> CreateUiFont(const std::string& face, int points, Failure& failure) {
     HWND desktop = GetDesktopWindow();
     HDC reference = GetDC(desktop);
     const int pixelsPerInch = reference ? GetDeviceCaps(reference, LOGPIXELSY) : 96;
@@ -89,7 +89,7 @@ std::unique_ptr<TextRenderer> CreateUiFont(const std::string& face, int points, 
     std::wcsncpy(logFont.lfFaceName, wideFace.c_str(), LF_FACESIZE - 1);
     HFONT font = CreateFontIndirectW(&logFont);
     if (!font) {
-        error = "cannot create the font " + face;
+        failure = Failure(kTextFontNotCreated, face);
         return nullptr;
     }
     return std::make_unique<GdiTextRenderer>(font);

@@ -215,16 +215,16 @@ bool ConfigDialog::OnCommand(int id, int code, HWND) {
         GenerateItemText();
         return true;
     case IDB_CFG_ITEM_PICTURE:
-        ChooseItemPicture();
+        UsePicture(PictureUse::Item);
         return true;
     case IDB_CFG_DEFAULT_1:
-        UseDefaultBackground(kDefaultPicture1);
+        UsePicture(PictureUse::Background, kDefaultPicture1);
         return true;
     case IDB_CFG_DEFAULT_2:
-        UseDefaultBackground(kDefaultPicture2);
+        UsePicture(PictureUse::Background, kDefaultPicture2);
         return true;
     case IDB_CFG_OWN_PICTURE:
-        ChooseBackground();
+        UsePicture(PictureUse::Background);
         return true;
     case IDCANCEL:
         End(0);
@@ -271,42 +271,25 @@ void ConfigDialog::GenerateItemText() {
     DrawSample();
 }
 
-void ConfigDialog::ShowLoadImageFailed() {
-    MessageBoxA(window(), PreloadedText(kTextLoadImageFailed), nullptr, MB_OK);
-}
-
-void ConfigDialog::ChooseItemPicture() {
-    char path[kPathBytes] = {};
-    if (!AskOpenFileName(kBmpFilter, nullptr, path, sizeof path)) return;
-    std::string error;
-    const auto picture = LoadPictureFile(Utf8FromAnsi(path), error);
+// A picture for the background (a file or a default picture) or for the
+// selected item. One that cannot be read is told in the user's language under
+// text 1010; one that cannot be used (too small) leaves the current one in place.
+void ConfigDialog::UsePicture(PictureUse use, int defaultPictureId) {
+    std::unique_ptr<Canvas> picture;
+    Failure failure;
+    if (defaultPictureId != 0) {
+        picture = LoadDefaultPicture(defaultPictureId, io_.language, failure);
+    } else {
+        char path[kPathBytes] = {};
+        if (!AskOpenFileName(kBmpFilter, use == PictureUse::Background ? "BMP" : nullptr, path, sizeof path)) return;
+        picture = LoadPictureFile(Utf8FromAnsi(path), failure);
+    }
     if (!picture) {
-        ShowLoadImageFailed();
+        io_.reporter.Error(MessageText(kTextLoadImageFailed, io_.language) + "\n" + FailureText(failure, io_.language));
         return;
     }
-    RenderItemPicture(canvas_, session_.image, session_.selectedItem, *picture, io_.reporter);
-}
-
-void ConfigDialog::UseDefaultBackground(int pictureId) {
-    std::string error;
-    auto picture = LoadDefaultPicture(pictureId, io_.language, error);
-    if (!picture) {
-        ShowLoadImageFailed();
-        return;
-    }
-    canvas_.backgroundPicture = std::move(picture);
-    ApplyBackground(canvas_, session_.image, session_.workingHeader, *canvas_.backgroundPicture, io_.reporter);
-    RepaintPreview();
-}
-
-// A picture that cannot be used (too small) leaves the current one in place.
-void ConfigDialog::ChooseBackground() {
-    char path[kPathBytes] = {};
-    if (!AskOpenFileName(kBmpFilter, "BMP", path, sizeof path)) return;
-    std::string error;
-    auto picture = LoadPictureFile(Utf8FromAnsi(path), error);
-    if (!picture) {
-        ShowLoadImageFailed();
+    if (use == PictureUse::Item) {
+        RenderItemPicture(canvas_, session_.image, session_.selectedItem, *picture, io_.reporter);
         return;
     }
     if (!ApplyBackground(canvas_, session_.image, session_.workingHeader, *picture, io_.reporter)) return;

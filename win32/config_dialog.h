@@ -64,12 +64,11 @@ private:
     void ChooseHotkey();
     void ChooseHiddenPartitions();
     void GenerateItemText();
-    void ChooseItemPicture();
-    void UseDefaultBackground(int pictureId);
-    void ChooseBackground();
+    enum class PictureUse { Background, Item };
+    // defaultPictureId 0 asks for a file.
+    void UsePicture(PictureUse use, int defaultPictureId = 0);
     void LoadFromFile();
     void SaveToFile();
-    void ShowLoadImageFailed();
 
     std::string ControlText(int id) const;
     int Selection(int id) const;

@@ -1,10 +1,8 @@
 // Fuzzes the bitmap reader that takes the user's menu pictures.
-#include <string>
-
 #include "graphics/bmp_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string error;
+    tolvin::Failure error;
     tolvin::DecodeBmp(data, size, error);
     return 0;
 }

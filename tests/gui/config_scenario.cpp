@@ -211,6 +211,14 @@ std::wstring TakeBox(const Configurator& app, std::initializer_list<HWND> known,
     return text;
 }
 
+// A picture refused by the configuration dialog: text 1010 over the file's
+// name and the reader's reason, all in the language of the interface.
+bool PictureRefused(const std::wstring& box, Language language, const std::string& file) {
+    const std::wstring headline = Expected(tolvin::kTextLoadImageFailed, language) + L"\n";
+    return box.rfind(headline, 0) == 0 && box.find(Wide(file)) != std::wstring::npos &&
+           box.find(Expected(tolvin::kTextBmpNotBmp, language)) != std::wstring::npos;
+}
+
 // A picture of one grey colour.
 void WriteGreyBmp(const std::string& path, int width, int height) {
     WriteBmp24(path, width, height, std::vector<char>(static_cast<std::size_t>((width * 3 + 3) & ~3) * height, 0x40));
@@ -408,12 +416,13 @@ void SavedLoadedAndPicturesRefused(const Configurator& app, HWND dialog, const s
     ClickLater(dialog, IDB_CFG_OWN_PICTURE);
     AnswerFileDialog(app, dialog, text);
     const std::wstring failed = TakeBox(app, {app.main(), dialog});
-    Check(failed == L"LoadImage Failed!", "a file that is no bitmap gives LoadImage Failed!", Utf8(failed));
+    Check(PictureRefused(failed, Language::English, "not-a-picture.bmp"),
+          "a file that is no bitmap gives LoadImage Failed!, the file and why", Utf8(failed));
     ClickLater(dialog, IDB_CFG_ITEM_PICTURE);
     AnswerFileDialog(app, dialog, text);
     const std::wstring itemFailed = TakeBox(app, {app.main(), dialog});
     SavePreview(dialog, dir + "\\after-text.bmp");
-    Check(itemFailed == L"LoadImage Failed!" &&
+    Check(PictureRefused(itemFailed, Language::English, "not-a-picture.bmp") &&
               ReadFileBytes(dir + "\\before.bmp", 1 << 20) == ReadFileBytes(dir + "\\after-text.bmp", 1 << 20),
           "so does it for the item picture; the preview stays", Utf8(itemFailed));
     // The buttons that do change the picture: each shows at once.
@@ -509,6 +518,13 @@ void ChineseConfigDialogs(const std::string& exe, const std::string& disk, const
         Screenshot(shots + "-" + name + ".bmp");
         Close(opened, IDCANCEL);
     };
+    const std::string notPicture = shots + "-not-a-picture.bmp";
+    std::ofstream(notPicture) << "not a bitmap\n";
+    ClickLater(dialog, IDB_CFG_OWN_PICTURE);
+    AnswerFileDialog(app, dialog, notPicture);
+    const std::wstring failed = TakeBox(app, {app.main(), dialog}, shots + "-picture-refused.bmp");
+    Check(PictureRefused(failed, Language::SimplifiedChinese, "not-a-picture.bmp"),
+          "a file that is no bitmap is refused in Chinese", Utf8(failed));
     openAndShoot(IDB_CFG_HOTKEY_SELECT, captions.hotkey, "hotkey");
     Click(dialog, IDK_CFG_HIDE);
     openAndShoot(IDB_CFG_HIDE_SELECT, captions.hidden, "hidden");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -83,9 +84,9 @@ TEST(DecodeBmp, ReadsEveryDepthAndLayout) {
     for (const Case& k : Cases()) {
         SCOPED_TRACE(k.what);
         const auto bytes = MakeBmp(k.shape);
-        std::string error;
+        Failure error;
         auto canvas = DecodeBmp(bytes.data(), bytes.size(), error);
-        ASSERT_TRUE(canvas) << error;
+        ASSERT_TRUE(canvas) << FailureText(error);
         ExpectPixels(*canvas, k.expected);
     }
 }
@@ -97,15 +98,16 @@ TEST(LoadPictureFile, GivesWhatTheReaderGives) {
         SCOPED_TRACE(k.what);
         test::TempFile file("tolvin-picture");
         file.Write(MakeBmp(k.shape));
-        std::string error;
+        Failure error;
         auto canvas = LoadPictureFile(file.path(), error);
-        ASSERT_TRUE(canvas) << error;
+        ASSERT_TRUE(canvas) << FailureText(error);
         ExpectPixels(*canvas, k.expected);
     }
     test::TempFile missing("tolvin-missing");
-    std::string error;
+    Failure error;
     EXPECT_FALSE(LoadPictureFile(missing.path(), error));
-    EXPECT_NE(error.find(missing.path()), std::string::npos) << error;
+    EXPECT_EQ(error.text, kTextPictureFileMissing);
+    EXPECT_NE(FailureText(error).find(missing.path()), std::string::npos) << FailureText(error);
 }
 
 TEST(DecodeBmp, RefusesBrokenFilesWithAReason) {
@@ -118,27 +120,71 @@ TEST(DecodeBmp, RefusesBrokenFilesWithAReason) {
     struct Refusal {
         const char* what;
         std::vector<std::uint8_t> bytes;
+        TextId reason;
     };
     const std::vector<std::uint8_t> whole = MakeBmp(good);
     std::vector<Refusal> refusals = {
-        {"empty", {}},
-        {"not BM", {'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 0, 0}},
-        {"header cut", std::vector<std::uint8_t>(whole.begin(), whole.begin() + 30)},
-        {"pixels cut", std::vector<std::uint8_t>(whole.begin(), whole.end() - 1)},
-        {"zero width", with([](BmpShape& s) { s.width = 0; })},
-        {"huge", with([](BmpShape& s) { s.width = 100000; s.height = 100000; })},
-        {"2 bits", with([](BmpShape& s) { s.bits = 2; })},
-        {"bitfields on 24 bits", with([](BmpShape& s) { s.compression = 3; s.masks = {0xFF, 0xFF00, 0xFF0000}; })},
-        {"JPEG inside", with([](BmpShape& s) { s.compression = 4; })},
-        {"RLE8 without end", with([](BmpShape& s) { s.bits = 8; s.compression = 1; s.palette = {kRed}; s.pixels = {2, 0}; })},
-        {"RLE4 on 8 bits", with([](BmpShape& s) { s.bits = 8; s.compression = 2; s.palette = {kRed}; })},
+        {"empty", {}, kTextBmpNotBmp},
+        {"not BM", {'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 0, 0}, kTextBmpNotBmp},
+        {"header cut", std::vector<std::uint8_t>(whole.begin(), whole.begin() + 30), kTextBmpHeaderCut},
+        {"pixels cut", std::vector<std::uint8_t>(whole.begin(), whole.end() - 1), kTextBmpPixelsCut},
+        {"header of 20 bytes", with([](BmpShape& s) { s.headerBytes = 20; }), kTextBmpHeaderSize},
+        {"zero width", with([](BmpShape& s) { s.width = 0; }), kTextBmpNoPixels},
+        {"huge", with([](BmpShape& s) { s.width = 100000; s.height = 100000; }), kTextBmpTooLarge},
+        {"2 bits", with([](BmpShape& s) { s.bits = 2; }), kTextBmpDepth},
+        {"bitfields on 24 bits", with([](BmpShape& s) { s.compression = 3; s.masks = {0xFF, 0xFF00, 0xFF0000}; }),
+         kTextBmpMasksNeedDepth},
+        {"masks cut", with([](BmpShape& s) { s.bits = 16; s.compression = 3; s.pixels = {}; }), kTextBmpMasksCut},
+        {"JPEG inside", with([](BmpShape& s) { s.compression = 4; }), kTextBmpCompression},
+        {"RLE8 without end", with([](BmpShape& s) { s.bits = 8; s.compression = 1; s.palette = {kRed}; s.pixels = {2, 0}; }),
+         kTextBmpRunsCut},
+        {"RLE4 on 8 bits", with([](BmpShape& s) { s.bits = 8; s.compression = 2; s.palette = {kRed}; }), kTextBmpRleDepth},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.what);
-        std::string error;
+        Failure error;
         EXPECT_FALSE(DecodeBmp(r.bytes.data(), r.bytes.size(), error));
-        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(error.text, r.reason) << FailureText(error);
+        // Told in both languages, the Chinese without an English word of the reader's.
+        EXPECT_FALSE(FailureText(error).empty());
+        EXPECT_NE(FailureText(error, Language::SimplifiedChinese), FailureText(error));
     }
+}
+
+// Each way a picture file fails has its text naming the file, in both
+// languages; a file that is no bitmap tells the reader's reason after it.
+TEST(LoadBmpFile, NamesTheFileAndWhyInBothLanguages) {
+    test::TempFile missing("tolvin-missing"), text("tolvin-text"), huge("tolvin-huge");
+    text.Write(std::vector<std::uint8_t>{'n', 'o', ' ', 'B', 'M', 'P'});
+    huge.Write(MakeBmp({100000, 100000, 24, 0, 40, {}, {}, {}}));
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    const struct {
+        std::string path;
+        TextId text;
+        TextId cause;
+    } cases[] = {
+        {missing.path(), kTextPictureFileMissing, kTextNone},
+        {folder, kTextPictureFileIsFolder, kTextNone},
+        {text.path(), kTextPictureFileNotBmp, kTextBmpNotBmp},
+        {huge.path(), kTextPictureFileTooLarge, kTextNone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Failure failure;
+        EXPECT_FALSE(LoadBmpFile(c.path, failure));
+        EXPECT_EQ(failure.text, c.text);
+        EXPECT_EQ(failure.cause ? failure.cause->text : kTextNone, c.cause);
+        for (Language language : {Language::English, Language::SimplifiedChinese}) {
+            const std::string told = FailureText(failure, language);
+            EXPECT_NE(told.find(c.path), std::string::npos) << told;
+            if (c.cause != kTextNone) {
+                EXPECT_NE(told.find(MessageText(c.cause, language)), std::string::npos) << told;
+            }
+        }
+    }
+    const auto chinese = FailureText(CausedBy(Failure(kTextPictureFileNotBmp, "a.bmp"), Failure(kTextBmpNotBmp)),
+                                     Language::SimplifiedChinese);
+    EXPECT_EQ(chinese, "a.bmp 不是本程序能读取的 BMP 文件： 不是 BMP 文件");
 }
 
 // Every byte of every sample file set to a few values: the reader either
@@ -151,13 +197,13 @@ TEST(DecodeBmp, SurvivesEveryOneByteCorruption) {
             for (std::uint8_t value : {0x00, 0x7F, 0x80, 0xFF}) {
                 auto bytes = good;
                 bytes[at] = value;
-                std::string error;
+                Failure error;
                 auto canvas = DecodeBmp(bytes.data(), bytes.size(), error);
                 if (canvas) {
                     EXPECT_GT(canvas->Width(), 0);
                     EXPECT_GT(canvas->Height(), 0);
                 } else {
-                    EXPECT_FALSE(error.empty());
+                    EXPECT_TRUE(error.failed());
                 }
             }
     }

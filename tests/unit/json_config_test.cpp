@@ -166,16 +166,16 @@ TEST_F(JsonConfig, PictureFailuresNameTheKeyAndTheFile) {
         std::string path;
         TextId text;
         const char* key;
-        const char* why;    // in the system's or the reader's words
+        TextId why;         // the reader's reason, told in the same language
     } cases[] = {
-        {R"({"entries": [{"picture": "%s"}]})", missing.path(), kTextPictureMissing, "entries[0].picture", ""},
-        {R"({"entries": [{}, {"picture": "%s"}]})", folder, kTextPictureIsFolder, "entries[1].picture", ""},
-        {R"({"entries": [{"picture": "%s"}]})", notBmp.path(), kTextPictureNotBmp, "entries[0].picture", "not a BMP file"},
-        {R"({"entries": [{"picture": "%s"}]})", huge.path(), kTextPictureTooLarge, "entries[0].picture", ""},
+        {R"({"entries": [{"picture": "%s"}]})", missing.path(), kTextPictureMissing, "entries[0].picture", kTextNone},
+        {R"({"entries": [{}, {"picture": "%s"}]})", folder, kTextPictureIsFolder, "entries[1].picture", kTextNone},
+        {R"({"entries": [{"picture": "%s"}]})", notBmp.path(), kTextPictureNotBmp, "entries[0].picture", kTextBmpNotBmp},
+        {R"({"entries": [{"picture": "%s"}]})", huge.path(), kTextPictureTooLarge, "entries[0].picture", kTextNone},
         {R"({"entries": [{}], "background": {"picture": "%s"}})", small.path(), kTextBackgroundTooSmall,
-         "background.picture", ""},
+         "background.picture", kTextNone},
         {R"({"entries": [{}], "background": {"picture": "%s"}})", missing.path(), kTextPictureMissing,
-         "background.picture", ""},
+         "background.picture", kTextNone},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.key + std::string(" ") + k.path);
@@ -195,7 +195,7 @@ TEST_F(JsonConfig, PictureFailuresNameTheKeyAndTheFile) {
             const std::string said = FailureText(failure, language);
             EXPECT_NE(said.find(k.key), std::string::npos) << said;
             EXPECT_NE(said.find(k.path), std::string::npos) << said;
-            EXPECT_NE(said.find(k.why), std::string::npos) << said;
+            EXPECT_NE(said.find(MessageText(k.why, language)), std::string::npos) << said;
             EXPECT_EQ(said.find("%s"), std::string::npos) << said;
         }
     }

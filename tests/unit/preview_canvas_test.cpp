@@ -70,9 +70,9 @@ protected:
 std::unique_ptr<Canvas> LoadEncoded(const std::vector<std::uint8_t>& bmp) {
     test::TempFile file("tolvin-picture");
     file.Write(bmp);
-    std::string error;
+    Failure error;
     auto picture = LoadPictureFile(file.path(), error);
-    EXPECT_TRUE(picture) << error;
+    EXPECT_TRUE(picture) << FailureText(error);
     return picture;
 }
 
@@ -426,9 +426,9 @@ TEST(DefaultPictures, AreFourSixteenColourPicturesOfTheMenuSize) {
     for (Language language : {Language::English, Language::SimplifiedChinese})
         for (int id : {kDefaultPicture1, kDefaultPicture2}) {
             SCOPED_TRACE(id);
-            std::string error;
+            Failure error;
             auto picture = LoadDefaultPicture(id, language, error);
-            ASSERT_TRUE(picture) << error;
+            ASSERT_TRUE(picture) << FailureText(error);
             ASSERT_EQ(picture->Width(), 200);
             ASSERT_EQ(picture->Height(), 48);
             const auto bmp = DefaultPictureBmp(id, language);
@@ -439,9 +439,10 @@ TEST(DefaultPictures, AreFourSixteenColourPicturesOfTheMenuSize) {
                     ASSERT_TRUE(p == kBlack || PaletteIndexOf(p) != 0) << x << "," << y;
                 }
         }
-    std::string error;
+    Failure error;
     EXPECT_FALSE(LoadDefaultPicture(103, Language::English, error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.text, kTextNoDefaultPicture);
+    EXPECT_EQ(FailureText(error, Language::SimplifiedChinese), "没有默认图片 103。");
 }
 
 }  // namespace

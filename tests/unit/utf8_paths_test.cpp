@@ -40,8 +40,8 @@ TEST(Utf8Paths, AnyNameIsWrittenFoundAndOpened) {
     const auto picture = DefaultPictureBmp(kDefaultPicture1, Language::English);
     const std::string picturePath = Utf8FromPath(folder / PathFromUtf8("\xe8\x8f\x9c\xe5\x8d\x95 \xc3\xa4.bmp"));
     ASSERT_TRUE(ReplaceFileBytes(picturePath, picture.data(), picture.size(), systemText)) << systemText;
-    std::string error;
-    EXPECT_TRUE(LoadBmpFile(picturePath, error)) << error;
+    Failure error;
+    EXPECT_TRUE(LoadBmpFile(picturePath, error)) << FailureText(error);
     std::filesystem::remove_all(folder);
 }
 
