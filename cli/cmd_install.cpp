@@ -126,7 +126,7 @@ void ReportInterruptedInstall(const InstallPlan& plan, const WriteProgress& prog
                           static_cast<unsigned long long>(failed.lba),
                           static_cast<unsigned long long>(failed.lba + failed.sectorCount - 1),
                           static_cast<unsigned long long>(plan.writes.front().lba)) +
-                   (installedBefore == 0 ? " The disk starts as it did before."
+                   (!IsLoaderInstalled(installedBefore) ? " The disk starts as it did before."
                                          : " The loader installed before may stop with an error at start-up."));
     } else if (progress.writeFailed) {
         PrintError("the new loader's sectors after sector 0 are written, but writing sector 0 failed: it may hold "

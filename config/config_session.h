@@ -105,6 +105,10 @@ struct HeaderControls {
     int foregroundIndex = -1;
 };
 
+// The menu's row limits: a row can be added below 9 rows, and removed above 2.
+inline bool MenuHasRoomForRow(const LoaderHeader& header) { return header.itemCount < kMaxItemCount; }
+inline bool MenuCanLoseRow(const LoaderHeader& header) { return header.itemCount > kMinItemCount; }
+
 // Adds an OS row below the last one, when the menu has fewer than 9 rows:
 // the controls are stored into the selected entry first (so nothing typed is
 // lost), the new row boots its partition's boot sector, keeps the rest of
