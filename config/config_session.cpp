@@ -6,6 +6,7 @@
 
 #include "boot/blobs.h"
 #include "common/mbr_layout.h"
+#include "common/text_helpers.h"
 #include "config/gpt_entries.h"
 #include "config/gpt_placement.h"
 #include "config/image_install.h"
