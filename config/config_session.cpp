@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "boot/blobs.h"
+#include "common/ascii.h"
 #include "common/mbr_layout.h"
 #include "common/text_helpers.h"
 #include "config/gpt_entries.h"
@@ -150,11 +151,6 @@ bool DeleteOs(ConfigSession& session) {
     h.itemCount = static_cast<std::uint8_t>(h.itemCount - 1);
     if (session.selectedItem >= h.itemCount - 1u) session.selectedItem = h.itemCount - 1u;
     return true;
-}
-
-void UpperCaseAscii(std::string& text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
 }
 
 std::uint16_t TicksFromSeconds(unsigned seconds) {

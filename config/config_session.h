@@ -73,9 +73,6 @@ void BuildDefaultEntries(ConfigSession& session, const std::vector<std::string>&
 // current layout: versions 0.1.3 .. 0.1.6 (minor 1); does nothing otherwise.
 void ConvertOldLayout(ConfigSession& session, unsigned minor, unsigned patch, const std::vector<std::uint8_t>& oldImage);
 
-// In place: a..z become A..Z; other bytes stay.
-void UpperCaseAscii(std::string& text);
-
 // The values of the entry controls.
 struct EntryControls {
     std::uint8_t source = kSourcePbr;   // which of "from PBR", "from a file:", "from LBA:" is checked

@@ -427,8 +427,7 @@ void ReadEntry(const Json& object, unsigned i, LoaderImage& image, MenuLookPlan&
     if (has("hotkey")) e.hotkey = Hotkey(object["hotkey"], Path(path, "hotkey"));
     if (const auto name = Text(object, path, "fileName", kFileNameMaxChars)) {
         std::string upper = *name;   // stored as the dialog stores it
-        for (char& c : upper)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+        UpperCaseAscii(upper);
         std::memcpy(e.fileName.data(), upper.data(), upper.size());
     }
     if (has("lba")) e.lba = FieldValue(object["lba"], Path(path, "lba"), field("lba"));
