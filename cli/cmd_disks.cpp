@@ -1,15 +1,7 @@
 // tolvin disks: the disks of this machine, one line each with bus, model,
 // size and mount points. Listing only reads.
-#include <fstream>
-#include <sstream>
-
 #include "cli/command.h"
-#ifdef _WIN32
-#include "cli/disk_session.h"
-#include "disk/physical_drives.h"
-#else
-#include "disk/sysfs_disks.h"
-#endif
+#include "cli/machine_disks.h"
 
 namespace tolvin::cli {
 
@@ -20,19 +12,9 @@ std::string PaddedTo(const std::string& text, std::size_t width) {
 }
 
 int RunDisks(const CommandLine&) {
-#ifdef _WIN32
-    TerminalReporter reporter{false};
-    for (const auto& disk : ListPhysicalDrives(reporter, Language::English))
-        PrintLine(PaddedTo(disk.devicePath, 20) + " " + disk.line);
+    for (const MachineDisk& disk : ListMachineDisks())
+        PrintLine(PaddedTo(disk.devicePath, kDevicePathWidth) + " " + disk.line);
     return kExitOk;
-#else
-    std::ifstream mountsFile("/proc/self/mounts");
-    std::stringstream mounts;
-    mounts << mountsFile.rdbuf();
-    for (const auto& disk : ListSysfsDisks("/sys", mounts.str()))
-        PrintLine(PaddedTo(disk.devicePath, 14) + " " + disk.line);
-    return kExitOk;
-#endif
 }
 
 const CommandRegistration kDisks{

@@ -26,6 +26,36 @@ std::string FileNameText(const BootEntry& entry) {
     return name;
 }
 
+std::string NumberText(std::uint64_t value, FieldShow show) {
+    const auto shown = static_cast<unsigned long long>(value);
+    switch (show) {
+        case FieldShow::Hex2: return Format("0x%02llX", shown);
+        case FieldShow::Hex4: return Format("0x%04llX", shown);
+        default: return Format("%llu", shown);
+    }
+}
+
+// One entry as "name value" for each field of the entry table, in layout
+// order; a source and a boot type carry their names too. The partition
+// number keeps its short label, which listings have always shown.
+std::string EntryText(const BootEntry& e) {
+    std::string text;
+    for (const FieldInfo& field : EntryFields()) {
+        const bool partition = field.name == "partitionNumber";
+        if (!text.empty()) text += ", ";
+        text.append(partition ? std::string_view("partition") : field.name).append(" ");
+        if (field.kind == FieldKind::Text) {
+            text.append("\"").append(FileNameText(e)).append("\"");
+            continue;
+        }
+        const std::uint64_t value = GetField(&e, field);
+        text += NumberText(value, field.show);
+        if (field.name == "source") text += std::string(" (") + BootSourceName(e.source) + ")";
+        if (field.name == "bootType") text += " (" + BootTypeName(e.bootType) + ")";
+    }
+    return text;
+}
+
 void PrintPartitionTable(const MbrTail& tail) {
     PrintLine(Format("disk signature: %08X", static_cast<unsigned>(tail.diskSignature.get())));
     for (int i = 0; i < 4; ++i) {
@@ -40,12 +70,8 @@ void PrintPartitionTable(const MbrTail& tail) {
 void PrintHeader(const LoaderHeader& h, bool hasGeometry) {
     for (const FieldInfo& field : HeaderFields()) {
         if (!hasGeometry && field.offset < offsetof(LoaderHeader, bytesPerSector)) continue;
-        const auto value = static_cast<unsigned long long>(GetField(&h, field));
         const std::string name(field.name);
-        if (field.show == FieldShow::Hex2)
-            PrintLine(Format("  %-20s 0x%02llX", name.c_str(), value));
-        else
-            PrintLine(Format("  %-20s %llu", name.c_str(), value));
+        PrintLine(Format("  %-20s %s", name.c_str(), NumberText(GetField(&h, field), field.show).c_str()));
     }
 }
 
@@ -61,12 +87,7 @@ void PrintEntries(const InstalledImage& image, const LoaderHeader& h) {
     }
     PrintLine(Format("entries (%u, and the next-device row):", rows - 1));
     for (unsigned i = 1; i < rows; ++i) {
-        const BootEntry e = EntryOf(image.bytes.data(), layout, i);
-        PrintLine(Format("  %u: partition %u, flags 0x%02X, source %u (%s), bootType %u (%s), hotkey 0x%04X, "
-                         "sectorCount %u, lba %llu, hideMask 0x%04X, fileName \"%s\"",
-                         i, e.partitionNumber, e.flags, e.source, BootSourceName(e.source), e.bootType,
-                         BootTypeName(e.bootType).c_str(), e.hotkey.get(), e.sectorCount.get(),
-                         static_cast<unsigned long long>(e.lba.get()), e.hideMask.get(), FileNameText(e).c_str()));
+        PrintLine(Format("  %u: ", i) + EntryText(EntryOf(image.bytes.data(), layout, i)));
     }
 }
 
@@ -108,7 +129,7 @@ int RunInfo(const CommandLine& line) {
         PrintPartitionTable(sector0.mbrTail);
     else
         PrintLine("sector 0 has no boot signature");
-    if (image.version == 0) return kExitOk;
+    if (!IsLoaderInstalled(image.version)) return kExitOk;
     if (!image.layout) {
         PrintLine("settings: not shown (" + FailureText(image.dataProblem) + ")");
         return kExitOk;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/backup_folder.h"
 #include "cli/command.h"
 #include "cli/config_source.h"
 #include "cli/disk_session.h"
@@ -32,19 +33,6 @@
 namespace tolvin::cli {
 
 namespace {
-
-// Where backups go without --backup: the user's state directory.
-std::filesystem::path BackupFolder() {
-#ifdef _WIN32
-    if (const char* local = std::getenv("LOCALAPPDATA"); local && *local) return std::filesystem::path(local) / "tolvin";
-#else
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state && std::filesystem::path(state).is_absolute())
-        return std::filesystem::path(state) / "tolvin";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".local" / "state" / "tolvin";
-#endif
-    return std::filesystem::current_path();
-}
 
 std::string RunContents(const PlacementRun& run, std::uint32_t bytesPerSector) {
     if (run.lba == 0) return "sector 0: the loader's start, its settings and the disk's own partition table";
@@ -126,7 +114,7 @@ void ReportInterruptedInstall(const InstallPlan& plan, const WriteProgress& prog
                           static_cast<unsigned long long>(failed.lba),
                           static_cast<unsigned long long>(failed.lba + failed.sectorCount - 1),
                           static_cast<unsigned long long>(plan.writes.front().lba)) +
-                   (installedBefore == 0 ? " The disk starts as it did before."
+                   (!IsLoaderInstalled(installedBefore) ? " The disk starts as it did before."
                                          : " The loader installed before may stop with an error at start-up."));
     } else if (progress.writeFailed) {
         PrintError("the new loader's sectors after sector 0 are written, but writing sector 0 failed: it may hold "

@@ -37,7 +37,7 @@ std::string PartitionText(std::uint8_t number) {
 
 std::string HighlightText(const LoaderHeader& h) {
     const std::string foreground = ColourName(h.highlightForeground);
-    const std::string background = ColourName(h.highlightBackground >> 4);
+    const std::string background = ColourName(HighlightBackgroundColour(h.highlightBackground));
     switch (h.highlightMode) {
         case kHighlightBlink: return "the selected entry blinks";
         case kHighlightBackground: return "the selected entry on " + background;
@@ -102,7 +102,7 @@ void PrintEntry(const LoaderImage& image, unsigned i, const Codepage* codepage) 
     if (EntryDisk(e) != 0)
         what += "; on disk " + DiskName(EntryDisk(e)) +
                 (EntrySwaps(e) ? ", swapped with hd0 (the booted system sees it as drive 0x80)" : "");
-    if ((e.flags & kFlagActivate) && e.partitionNumber < 4) what += "; makes partition " + std::to_string(e.partitionNumber) + " active";
+    if ((e.flags & kFlagActivate) && IsPrimaryPartition(e.partitionNumber)) what += "; makes partition " + std::to_string(e.partitionNumber) + " active";
     PrintLine("     " + what);
     if (e.flags & kFlagHide) {
         std::string hidden;

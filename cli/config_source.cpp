@@ -83,9 +83,7 @@ int BuildConfig(const CommandLine& line, DiskSession& disk, ConfigBase base, Con
         if (!ReadFile(*saved, kImageBufferBytes, bytes)) {
             result = kExitFailure;
         } else if (const InstalledImage installed = InstalledImageFromBytes(bytes);
-                   !installed.layout || ((installed.version >> 8) == 1 &&
-                                         HeaderOf(installed.sector0.data(), *installed.layout).itemCount <= 1)) {
-            // (an old 0.1 menu of one row is no configuration the store takes over)
+                   !ConfigurationTakeable(installed)) {
             PrintError(*saved + " holds no loader configuration that can be read");
             result = kExitFailure;
         } else {

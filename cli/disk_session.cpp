@@ -3,15 +3,6 @@
 #include <cstdio>
 #include <iostream>
 
-#ifdef _WIN32
-#include <io.h>
-#define TOLVIN_ISATTY(fd) _isatty(fd)
-#else
-#include <sys/stat.h>
-#include <unistd.h>
-#define TOLVIN_ISATTY(fd) isatty(fd)
-#endif
-
 #include "cli/command.h"
 #include "cli/terminal_text.h"
 #include "disk/disk_check.h"
@@ -33,7 +24,7 @@ bool TerminalReporter::Question(const std::string& text) {
         PrintLine(text + " yes (--yes)");
         return true;
     }
-    if (!TOLVIN_ISATTY(0)) {
+    if (!InputIsTerminal()) {
         PrintError(text + " Not answered: no terminal to ask on (give --yes to answer yes).");
         ++refusals_;
         return false;
@@ -60,15 +51,6 @@ int OpenDiskSessionAt(const CommandLine& line, DiskSession& session, const std::
     const std::uint32_t sectorSize = line.Has(kSectorSizeOption.name) ? line.SectorSize() : imageSectorSize;
     if (!SelectTargetDisk(session.io, path, sectorSize)) return kExitFailure;
     return kExitOk;
-}
-
-bool IsBlockDevice(const std::string& path) {
-#ifdef _WIN32
-    return path.rfind("\\\\.\\", 0) == 0 || path.rfind("//./", 0) == 0;
-#else
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISBLK(info.st_mode);
-#endif
 }
 
 std::string DiskStateProblem(DiskSession& session) {

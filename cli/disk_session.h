@@ -62,6 +62,9 @@ int OpenDiskSessionAt(const CommandLine& line, DiskSession& session, const std::
 // than an image file: writing to one asks first unless --yes.
 bool IsBlockDevice(const std::string& path);
 
+// Whether the standard input is a terminal, where a question can be answered.
+bool InputIsTerminal();
+
 // Why `check` calls the session's disk not usable ("no partition table entry
 // has a start LBA", ...); empty when it is usable or sector 0 could not be
 // read (reported then).

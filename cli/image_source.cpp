@@ -27,7 +27,7 @@ bool ReadMenuAt(const std::string& path, std::uint32_t bytesPerSector, LoaderIma
     DiskGeometry geometry;
     InstalledImage installed;
     if (!ReadImageAt(path, bytesPerSector, installed, geometry)) return false;
-    if (installed.version == 0) {
+    if (!IsLoaderInstalled(installed.version)) {
         PrintError(path + " has no loader installed");
         return false;
     }

@@ -52,20 +52,4 @@ std::string Format(const char* format, ...) {
     return text;
 }
 
-std::string ShellWord(const std::string& word) {
-#ifdef _WIN32
-    constexpr std::string_view kPlain = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-./:\\+,=@";
-#else
-    constexpr std::string_view kPlain = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-./:+,=@";
-#endif
-    if (!word.empty() && word.find_first_not_of(kPlain) == std::string::npos) return word;
-#ifdef _WIN32
-    return "\"" + word + "\"";
-#else
-    std::string quoted = "'";
-    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-#endif
-}
-
 }  // namespace tolvin::cli

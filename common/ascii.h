@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace tolvin {
 
@@ -17,6 +18,12 @@ inline bool EqualsIgnoringAsciiCase(const std::uint8_t* bytes, const char* text,
     for (std::size_t i = 0; i < n; ++i)
         if (AsciiLower(bytes[i]) != AsciiLower(static_cast<unsigned char>(text[i]))) return false;
     return true;
+}
+
+// In place: a..z become A..Z; other bytes stay (as file names are stored).
+inline void UpperCaseAscii(std::string& text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
 }
 
 }  // namespace tolvin

@@ -14,4 +14,7 @@ std::string CutTrailingBlanks(const std::string& text);
 // A count and its noun in the right number: "1 entry", "2 entries", "0 entries".
 std::string CountText(std::uint64_t count, const char* one, const char* many);
 
+// The value of a run of decimal digits, modulo 2^32; "" gives 0.
+std::uint32_t ParseDecimal(const std::string& digits);
+
 }  // namespace tolvin

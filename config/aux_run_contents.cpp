@@ -94,7 +94,7 @@ bool FindForeignSectors(DiskIo& io, const InstallPlan& plan, const std::uint8_t*
     std::vector<Span> owners;   // what lies where, as far as it is known
     std::vector<Span> own;      // the auxiliary part of the installed loader
 
-    if (const std::uint16_t version = DetectLoaderVersion(sector0); version != 0 || LoaderSignatureAccepted(sector0)) {
+    if (const std::uint16_t version = DetectLoaderVersion(sector0); IsLoaderInstalled(version) || LoaderSignatureAccepted(sector0)) {
         if (const auto layout = LayoutForVersion(version)) {
             const LoaderHeader header = HeaderOf(sector0, *layout);
             const std::uint64_t aux = header.auxLba.get();

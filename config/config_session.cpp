@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "boot/blobs.h"
+#include "common/ascii.h"
 #include "common/mbr_layout.h"
+#include "common/text_helpers.h"
 #include "config/gpt_entries.h"
 #include "config/gpt_placement.h"
 #include "config/image_install.h"
@@ -20,7 +22,6 @@ namespace tolvin {
 namespace {
 
 constexpr double kTicksPerSecond = 18.2;
-constexpr std::uint8_t kDefaultItemColour = 10;   // Green, the palette's pure green
 
 void ReportIoFailure(DiskIo& io, const IoStatus& status, std::uint64_t lba) {
     const auto shown = static_cast<std::int32_t>(static_cast<std::uint32_t>(lba));
@@ -31,9 +32,7 @@ void ReportIoFailure(DiskIo& io, const IoStatus& status, std::uint64_t lba) {
 // Takes a readable configuration into the session; false when the defaults
 // must be built instead (no readable version, or an old menu of one row).
 bool TakeInstalled(ConfigSession& session, const InstalledImage& installed) {
-    if (installed.version == 0 || !installed.layout) return false;
-    if ((installed.version >> 8) == 1 && HeaderOf(installed.sector0.data(), *installed.layout).itemCount <= 1)
-        return false;
+    if (!ConfigurationTakeable(installed)) return false;
     ConvertInstalledImage(installed, session.image);
     session.workingHeader = session.image.sector0.header;
     session.loadedVersion = installed.version;
@@ -114,13 +113,8 @@ void BuildDefaultEntries(ConfigSession& session, const std::vector<std::string>&
     for (unsigned i = 1; i < rows; ++i) {
         const std::int32_t number = i - 1 < partitionLines.size() ? ParsePartitionNumber(partitionLines[i - 1]) : -1;
         BootEntry& entry = session.image.entries[i - 1];
-        entry = BootEntry{};
-        entry.partitionNumber = static_cast<std::uint8_t>(number);   // -1 gives 0xFF: no partition
-        entry.flags = !gptDisk && number >= 0 && number <= 3 ? kFlagActivate : 0;
-        entry.source = kSourcePbr;
-        entry.bootType = kBootPbr;
-        entry.hotkey = (i + 1) * 256 + 0x30 + i;
-        entry.sectorCount = 1;
+        entry = DefaultEntry(i, static_cast<std::uint8_t>(number));   // -1 gives 0xFF: no partition
+        if (gptDisk) entry.flags = 0;
 
         MenuItemRecord& record = session.image.items[i - 1];
         StoreItemText(record, FormatText(MessageText(kTextOsNumber, language), static_cast<long long>(i)), codepage);
@@ -141,7 +135,7 @@ void ConvertOldLayout(ConfigSession& session, unsigned minor, unsigned patch,
 
 bool AddOs(ConfigSession& session, const EntryControls& shown, MenuLook& look, Language language) {
     LoaderHeader& h = session.workingHeader;
-    if (h.itemCount >= kMaxItemCount) return false;
+    if (!MenuHasRoomForRow(h)) return false;
     StoreEntry(session, shown);
     h.itemCount = static_cast<std::uint8_t>(h.itemCount + 1);
     const unsigned row = h.itemCount - 1u;
@@ -153,15 +147,10 @@ bool AddOs(ConfigSession& session, const EntryControls& shown, MenuLook& look, L
 
 bool DeleteOs(ConfigSession& session) {
     LoaderHeader& h = session.workingHeader;
-    if (h.itemCount <= kMinItemCount) return false;
+    if (!MenuCanLoseRow(h)) return false;
     h.itemCount = static_cast<std::uint8_t>(h.itemCount - 1);
     if (session.selectedItem >= h.itemCount - 1u) session.selectedItem = h.itemCount - 1u;
     return true;
-}
-
-void UpperCaseAscii(std::string& text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
 }
 
 std::uint16_t TicksFromSeconds(unsigned seconds) {
@@ -195,7 +184,7 @@ HeaderControls ShowHeaderControls(const ConfigSession& session) {
     c.hideMenu = h.hideMenu != 0;
     c.hotkeySelectsOnly = h.hotkeySelectsOnly != 0;
     c.highlightMode = h.highlightMode <= 3 ? h.highlightMode : -1;
-    c.backgroundIndex = h.highlightBackground / 16;
+    c.backgroundIndex = static_cast<int>(HighlightBackgroundColour(h.highlightBackground));
     c.foregroundIndex = h.highlightForeground;
     return c;
 }
@@ -282,8 +271,8 @@ void StoreHeader(ConfigSession& session, const EntryControls& entry, const Heade
     h.highlightMode = controls.highlightMode >= 0 && controls.highlightMode <= 3
                           ? static_cast<std::uint8_t>(controls.highlightMode)
                           : static_cast<std::uint8_t>(kHighlightNone);
-    h.highlightBackground = static_cast<std::uint8_t>(16 * (controls.backgroundIndex >= 0 ? controls.backgroundIndex : 1));
-    h.highlightForeground = static_cast<std::uint8_t>(controls.foregroundIndex >= 0 ? controls.foregroundIndex : 15);
+    h.highlightBackground = StoredHighlightBackground(controls.backgroundIndex);
+    h.highlightForeground = StoredHighlightForeground(controls.foregroundIndex);
     session.image.sector0.header = h;
 }
 
@@ -297,7 +286,7 @@ bool WriteConfigToDisk(ConfigSession& session, DiskIo& io, const EntryControls& 
 
 bool InstallSessionImage(ConfigSession& session, DiskIo& io, std::uint16_t installedBefore, WriteProgress* progress) {
     if (!InstallImage(io, session.image, progress)) return false;
-    if (installedBefore != 0) {
+    if (IsLoaderInstalled(installedBefore)) {
         io.reporter.Information(MessageText(kTextConfigured, io.language));
     } else {
         // The version of the loader just written, from the image's own versionBytes.

@@ -73,9 +73,6 @@ void BuildDefaultEntries(ConfigSession& session, const std::vector<std::string>&
 // current layout: versions 0.1.3 .. 0.1.6 (minor 1); does nothing otherwise.
 void ConvertOldLayout(ConfigSession& session, unsigned minor, unsigned patch, const std::vector<std::uint8_t>& oldImage);
 
-// In place: a..z become A..Z; other bytes stay.
-void UpperCaseAscii(std::string& text);
-
 // The values of the entry controls.
 struct EntryControls {
     std::uint8_t source = kSourcePbr;   // which of "from PBR", "from a file:", "from LBA:" is checked
@@ -104,6 +101,10 @@ struct HeaderControls {
     int backgroundIndex = -1;           // selected colour index, -1 for none
     int foregroundIndex = -1;
 };
+
+// The menu's row limits: a row can be added below 9 rows, and removed above 2.
+inline bool MenuHasRoomForRow(const LoaderHeader& header) { return header.itemCount < kMaxItemCount; }
+inline bool MenuCanLoseRow(const LoaderHeader& header) { return header.itemCount > kMinItemCount; }
 
 // Adds an OS row below the last one, when the menu has fewer than 9 rows:
 // the controls are stored into the selected entry first (so nothing typed is

@@ -16,7 +16,7 @@ DiskExtent Span(std::uint64_t first, std::uint64_t last, std::string what) {
 
 // The auxLba of the loader installed in sector 0, or 0 when there is none.
 std::uint64_t InstalledAuxLba(const std::uint8_t* sector0) {
-    if (DetectLoaderVersion(sector0) == 0) return 0;
+    if (!IsLoaderInstalled(DetectLoaderVersion(sector0))) return 0;
     return LoadLayout<LoaderBootSector>(sector0).header.auxLba.get();
 }
 

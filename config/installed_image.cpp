@@ -56,7 +56,7 @@ bool ReadInstalledImage(SectorDevice& device, InstalledImage& image, IoStatus& s
     std::copy_n(first.begin(), kImageSectorBytes, image.sector0.begin());
     image.version = DetectLoaderVersion(image.sector0.data());
     image.bytes = first;
-    if (image.version == 0) return true;
+    if (!IsLoaderInstalled(image.version)) return true;
     TakeLayout(image);
     if (!image.layout) return true;
 
@@ -88,7 +88,7 @@ InstalledImage InstalledImageFromBytes(const std::vector<std::uint8_t>& bytes) {
     std::copy_n(image.bytes.begin(), kImageSectorBytes, image.sector0.begin());
     image.version = DetectLoaderVersion(image.sector0.data());
     image.contiguous = true;
-    if (image.version != 0) TakeLayout(image);
+    if (IsLoaderInstalled(image.version)) TakeLayout(image);
     return image;
 }
 
@@ -108,6 +108,11 @@ BootEntry EntryOf(const std::uint8_t* imageBytes, const ImageLayout& layout, uns
     const std::size_t nameBytes = std::min<std::size_t>(layout.entryFileNameBytes, sizeof entry.fileName);
     std::memcpy(entry.fileName.data(), raw + layout.entryFileNameOffset, nameBytes);
     return entry;
+}
+
+bool ConfigurationTakeable(const InstalledImage& installed) {
+    if (!IsLoaderInstalled(installed.version) || !installed.layout) return false;
+    return (installed.version >> 8) != 1 || HeaderOf(installed.sector0.data(), *installed.layout).itemCount > 1;
 }
 
 void ConvertInstalledImage(const InstalledImage& installed, LoaderImage& out) {

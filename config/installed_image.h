@@ -42,6 +42,11 @@ LoaderHeader HeaderOf(const std::uint8_t* imageBytes, const ImageLayout& layout)
 // record; imageBytes must hold the whole entry table.
 BootEntry EntryOf(const std::uint8_t* imageBytes, const ImageLayout& layout, unsigned i);
 
+// Whether the image holds a configuration a session can take over: a version
+// whose settings can be read, and not an old 0.1 menu of one row (which the
+// defaults replace).
+bool ConfigurationTakeable(const InstalledImage& installed);
+
 // The configuration of a readable installed image in the current layout: the
 // shipped loader code with its header defaults, overlaid with the stored
 // settings (the older header keeps the shipped heads and sectorsPerTrack),

@@ -31,7 +31,6 @@ constexpr const char* kHighlightNames[] = {"blink", "background", "foreground", 
 constexpr const char* kDefaultEntryLast = "last";
 constexpr const char* kBackgroundDefault1 = "default 1";
 constexpr const char* kBackgroundDefault2 = "default 2";
-constexpr std::uint8_t kDefaultItemColour = 10;   // Green, as a new configuration draws its items
 
 std::vector<std::string> ColourNames() { return TextList(kTextColourList); }
 std::vector<std::string> BootTypeNames() { return TextList(kTextBootTypeList); }
@@ -176,7 +175,7 @@ Json SettingJson(const LoaderHeader& header, const FieldInfo& field) {
             if (value < std::size(kHighlightNames)) return kHighlightNames[value];
             break;
         case SettingKind::BackgroundColour:
-            if (value % 16 == 0 && value <= 0x70) return colours[value / 16];
+            if (value % 16 == 0 && value <= 0x70) return colours[HighlightBackgroundColour(static_cast<std::uint8_t>(value))];
             break;
         case SettingKind::Colour:
             if (value < colours.size()) return colours[value];
@@ -344,7 +343,9 @@ void ReadSettings(const Json& settings, LoaderHeader& header) {
             case SettingKind::Integer: n = FieldValue(value, path, field); break;
             case SettingKind::Boolean: n = Boolean(value, path); break;
             case SettingKind::HighlightMode: n = NameIndex(value, path, kHighlightNames); break;
-            case SettingKind::BackgroundColour: n = NameIndex(value, path, colours, 8) * 16; break;
+            case SettingKind::BackgroundColour:
+                n = StoredHighlightBackground(static_cast<int>(NameIndex(value, path, colours, 8)));
+                break;
             case SettingKind::Colour: n = NameIndex(value, path, colours); break;
             case SettingKind::DefaultEntry: {
                 const std::string allowed = "\"last\" or " + RangeText(1, header.itemCount);
@@ -399,16 +400,14 @@ void ReadEntry(const Json& object, unsigned i, LoaderImage& image, MenuLookPlan&
     const auto field = [&](const char* name) -> const FieldInfo& { return *FindField(EntryFields(), name); };
     const auto has = [&](const char* key) { return object.contains(key); };
 
-    // A new entry of row i, as a first configuration makes it.
-    BootEntry e{};
-    e.partitionNumber = kNoPartition;
-    e.hotkey = static_cast<std::uint16_t>((i + 1) * 256 + 0x30 + i);
-    e.sectorCount = 1;
+    // What is not given is as a first configuration makes the entry of row i.
+    std::uint8_t partitionNumber = kNoPartition;
     if (has("partitionNumber") && !object["partitionNumber"].is_null())
-        e.partitionNumber = static_cast<std::uint8_t>(
+        partitionNumber = static_cast<std::uint8_t>(
             Integer(object["partitionNumber"], Path(path, "partitionNumber"), 0, kNoPartition - 1));
-    const bool primary = e.partitionNumber < 4;
-    const bool activate = has("activate") ? Boolean(object["activate"], Path(path, "activate")) : primary;
+    BootEntry e = DefaultEntry(i, partitionNumber);
+    const bool activate =
+        has("activate") ? Boolean(object["activate"], Path(path, "activate")) : IsPrimaryPartition(partitionNumber);
     const bool hide = has("hide") && Boolean(object["hide"], Path(path, "hide"));
     e.flags = static_cast<std::uint8_t>((activate ? kFlagActivate : 0) | (hide ? kFlagHide : 0));
     static_assert(kMaxEntryDisk == kMaxBiosDisk);
@@ -428,8 +427,7 @@ void ReadEntry(const Json& object, unsigned i, LoaderImage& image, MenuLookPlan&
     if (has("hotkey")) e.hotkey = Hotkey(object["hotkey"], Path(path, "hotkey"));
     if (const auto name = Text(object, path, "fileName", kFileNameMaxChars)) {
         std::string upper = *name;   // stored as the dialog stores it
-        for (char& c : upper)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+        UpperCaseAscii(upper);
         std::memcpy(e.fileName.data(), upper.data(), upper.size());
     }
     if (has("lba")) e.lba = FieldValue(object["lba"], Path(path, "lba"), field("lba"));

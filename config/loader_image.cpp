@@ -26,6 +26,17 @@ void SetEntryDisk(BootEntry& e, unsigned disk, bool swap) {
     e.flags = flags;
 }
 
+BootEntry DefaultEntry(unsigned row, std::uint8_t partitionNumber) {
+    BootEntry entry{};
+    entry.partitionNumber = partitionNumber;
+    entry.flags = IsPrimaryPartition(partitionNumber) ? kFlagActivate : 0;
+    entry.source = kSourcePbr;
+    entry.bootType = kBootPbr;
+    entry.hotkey = static_cast<std::uint16_t>((row + 1) * 256 + 0x30 + row);
+    entry.sectorCount = 1;
+    return entry;
+}
+
 unsigned ClampItemCount(unsigned itemCount) {
     if (itemCount < kMinItemCount) return kMinItemCount;
     if (itemCount > kMaxItemCount) return kMaxItemCount;
@@ -110,7 +121,7 @@ std::uint16_t DetectLoaderVersion(const std::uint8_t* sector0) {
 }
 
 std::string FormatLoaderVersion(std::uint16_t version) {
-    if (version == 0) return "N/A";
+    if (!IsLoaderInstalled(version)) return "N/A";
     char text[32];
     std::snprintf(text, sizeof text, "%d.%d.%d", 0, version >> 8, version & 0xFF);
     return text;

@@ -81,6 +81,15 @@ enum HighlightMode : std::uint8_t { kHighlightBlink = 0, kHighlightBackground = 
                                     kHighlightBoth = 3, kHighlightNone = 4 };
 inline constexpr std::uint8_t kDefaultEntryLastSelected = 255;
 
+// The highlight colours as the header stores them: the background's colour
+// (0..7) in the high nibble of its byte, the foreground's (0..15) as it is. A
+// colour left unset (-1) is DarkBlue on the background, White in front.
+inline unsigned HighlightBackgroundColour(std::uint8_t stored) { return stored >> 4; }
+inline std::uint8_t StoredHighlightBackground(int colour) { return static_cast<std::uint8_t>(16 * (colour >= 0 ? colour : 1)); }
+inline std::uint8_t StoredHighlightForeground(int colour) { return static_cast<std::uint8_t>(colour >= 0 ? colour : 15); }
+// The colour a new menu item is drawn in: Green, the palette's pure green.
+inline constexpr std::uint8_t kDefaultItemColour = 10;
+
 // The four partition table entries and the signature words that sector 0 keeps
 // from the target disk's own sector 0.
 struct MbrTail {
@@ -142,6 +151,14 @@ inline unsigned EntryDisk(const BootEntry& e) { return (e.flags & kFlagDiskMask)
 inline bool EntrySwaps(const BootEntry& e) { return (e.flags & kFlagSwap) != 0 && EntryDisk(e) != 0; }
 // Stores disk (0..7) and swap into flags; swap is kept only for a disk other than 0.
 void SetEntryDisk(BootEntry& e, unsigned disk, bool swap);
+// A partition number of the MBR's own four slots: the only partitions an
+// entry can make active.
+inline bool IsPrimaryPartition(std::uint8_t partitionNumber) { return partitionNumber < 4; }
+// The entry of menu row `row` (1-based) as a new configuration makes it: it
+// boots the boot sector of partitionNumber (kNoPartition: none), which it
+// makes active when that is a primary partition; its hotkey is the digit of
+// its row, its sector count 1.
+BootEntry DefaultEntry(unsigned row, std::uint8_t partitionNumber);
 
 struct GlyphCell {
     std::array<std::uint8_t, 16> rows;   // row 0 at the top; bit 7 is the leftmost pixel
@@ -271,6 +288,8 @@ bool LoaderSignatureAccepted(const std::uint8_t* sector0);
 // 0 when the 512 bytes are not a recognised sector 0, else minor x 256 + patch
 // (so 0.0.0 reads as 0 too).
 std::uint16_t DetectLoaderVersion(const std::uint8_t* sector0);
+// Whether a DetectLoaderVersion result names an installed loader (0: none).
+inline bool IsLoaderInstalled(std::uint16_t version) { return version != 0; }
 // "0.2.1" style for a DetectLoaderVersion result; "N/A" for 0.
 std::string FormatLoaderVersion(std::uint16_t version);
 

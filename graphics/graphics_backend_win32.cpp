@@ -7,6 +7,7 @@
 #include "common/utf8_path.h"
 #include "disk/sector_device.h"
 #include "disk/wide_path_win32.h"
+#include "graphics/bmp_layout.h"
 #include "graphics/bmp_reader.h"
 #include "graphics/gdi_canvas_win32.h"
 #include "graphics/graphics_backend.h"
@@ -20,9 +21,12 @@ namespace {
 // True for a bitmap file whose rows are stored from the top (negative height).
 bool IsTopDownBmp(const std::string& path) {
     std::ifstream in(PathFromUtf8(path), std::ios::binary);
-    std::uint8_t head[26] = {};
+    std::uint8_t head[sizeof(BmpFileHeader) + sizeof(BmpInfoHeader)] = {};
     if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
-    return head[0] == 'B' && head[1] == 'M' && GetLe32(head + 14) >= 40 && (head[25] & 0x80) != 0;
+    const auto file = LoadLayout<BmpFileHeader>(head);
+    const auto info = LoadLayout<BmpInfoHeader>(head + sizeof(BmpFileHeader));
+    return file.magic[0] == 'B' && file.magic[1] == 'M' && info.headerSize.get() >= sizeof(BmpInfoHeader) &&
+           static_cast<std::int32_t>(info.height.get()) < 0;
 }
 
 }  // namespace

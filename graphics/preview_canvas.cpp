@@ -217,7 +217,7 @@ void DrawHighlightSample(PreviewCanvas& canvas, const LoaderImage& image, const 
     if (!IsItemNumber(selectedItem)) return;
     const MenuItemRecord& record = image.items[selectedItem - 1];
     const std::uint8_t first = record.colours[0];
-    const Rgb bar = PaletteColour(static_cast<std::uint8_t>(header.highlightBackground >> 4));
+    const Rgb bar = PaletteColour(static_cast<std::uint8_t>(HighlightBackgroundColour(header.highlightBackground)));
     const Rgb foreground = PaletteColour(header.highlightForeground);
     Rgb textColour = PaletteColour(first);
     Rgb barColour = kBlack;

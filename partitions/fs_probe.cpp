@@ -149,10 +149,6 @@ FsKind KindOfProbe(const ProbeResult& probe) {
     }
 }
 
-FsKind ClassifyFileSystem(DiskIo& io, std::uint32_t startLba, std::uint32_t typeByte) {
-    return KindOfProbe(ProbeFileSystem(io, startLba, typeByte));
-}
-
 std::string FsKindName(FsKind kind, std::uint32_t typeByte) {
     static const char* const kNames[] = {nullptr, "FAT12", "FAT16", "FAT32", "NTFS",
                                          "ExFAT", "Ext2",  "Ext3",  "Ext4",  "Extend"};
@@ -160,12 +156,6 @@ std::string FsKindName(FsKind kind, std::uint32_t typeByte) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%.2X", static_cast<unsigned>(typeByte));
     return text;
-}
-
-FsKind FileSystemName(DiskIo& io, std::uint32_t startLba, std::uint32_t typeByte, std::string& name) {
-    const FsKind kind = ClassifyFileSystem(io, startLba, typeByte);
-    name = FsKindName(kind, typeByte);
-    return kind;
 }
 
 }  // namespace tolvin

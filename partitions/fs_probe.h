@@ -52,15 +52,9 @@ ProbeResult ProbeFileSystem(DiskIo& io, std::uint32_t startLba, std::uint32_t ty
 // the ext superblock is read, when the boot sector tells nothing.
 ProbeResult ProbeFileSystem(DiskIo& io, std::uint32_t startLba, std::uint32_t typeByte, const SectorBuffer& boot);
 
-// The FsKind of a partition. Type 0x83 without an ext superblock is kind 0.
-FsKind ClassifyFileSystem(DiskIo& io, std::uint32_t startLba, std::uint32_t typeByte);
-
 // The name of a kind: "FAT12" ... "Extend", or "0x%.2X" of the type byte
 // for kind 0 (and any value outside the kinds).
 std::string FsKindName(FsKind kind, std::uint32_t typeByte);
-
-// Classifies the partition and writes the name of its kind.
-FsKind FileSystemName(DiskIo& io, std::uint32_t startLba, std::uint32_t typeByte, std::string& name);
 
 // The boot sector of an NTFS volume as the probe recognises it: the OEM
 // name "NTFS" (any letter case) behind a short jump. sector holds 512 bytes.
@@ -70,7 +64,7 @@ bool IsNtfsBootSector(const std::uint8_t* sector);
 // by itself, or kFsUnknown.
 FsKind FatKindOfBootSector(const std::uint8_t* sector);
 
-// The kind a probe result stands for (the mapping behind ClassifyFileSystem).
+// The kind a probe result stands for. Type 0x83 without an ext superblock is kind 0.
 FsKind KindOfProbe(const ProbeResult& probe);
 
 }  // namespace tolvin

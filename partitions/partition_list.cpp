@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/text_helpers.h"
 #include "disk/disk_text.h"
 #include "partitions/fs_probe.h"
 #include "partitions/gpt_types.h"
@@ -97,12 +98,6 @@ std::int32_t ParsePartitionNumber(const std::string& text) {
     std::size_t end = i;
     while (end < head.size() && head[end] >= '0' && head[end] <= '9') ++end;
     return static_cast<std::int32_t>(ParseDecimal(head.substr(i, end - i)));
-}
-
-std::uint32_t ParseDecimal(const std::string& digits) {
-    std::uint32_t value = 0;
-    for (char c : digits) value = value * 10 + static_cast<std::uint32_t>(static_cast<unsigned char>(c) - 0x30);
-    return value;
 }
 
 }  // namespace tolvin

@@ -16,8 +16,6 @@
 
 namespace tolvin {
 
-inline constexpr std::size_t kMaxPartitionLines = kMaxPartitionRecords;
-
 // The line of a partition: "%2d:(%5s, %s)" with the partition number, the
 // file-system name and the padded size, followed by ", " and the volume label
 // when there is one. A GPT partition's line goes on with its type's name and
@@ -56,8 +54,5 @@ std::vector<std::string> ListOtherDisksPartitions(const std::vector<std::string>
 // of another disk's line), or -1 when the text (of which the first 62
 // characters are looked at) holds no digit before its end or a '/'.
 std::int32_t ParsePartitionNumber(const std::string& text);
-
-// The value of a run of decimal digits, modulo 2^32; "" gives 0.
-std::uint32_t ParseDecimal(const std::string& digits);
 
 }  // namespace tolvin

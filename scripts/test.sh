@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine and runs every test: installs the Debian packages,
-# builds both trees and runs the whole CTest suite (unit tests natively and
-# under Wine, boot tests under QEMU, GUI tests under Wine).
+# builds the four trees (scripts/build.sh: Windows, sanitizers, fuzz, native)
+# and runs the whole CTest suite from the native one (unit tests natively,
+# under Wine and with sanitizers, the fuzz targets, boot tests under QEMU,
+# Bochs and DOSBox, GUI tests under Wine).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"

@@ -155,7 +155,7 @@ bool ConfigDialog::OnCommand(int id, int code, HWND) {
             return true;
         case IDC_CFG_HIGHLIGHT_BACK: {
             const int index = Selection(IDC_CFG_HIGHLIGHT_BACK);
-            session_.workingHeader.highlightBackground = static_cast<std::uint8_t>(16 * (index >= 0 ? index : 1));
+            session_.workingHeader.highlightBackground = StoredHighlightBackground(index);
             DrawSample();
             return true;
         }
@@ -164,7 +164,7 @@ bool ConfigDialog::OnCommand(int id, int code, HWND) {
             return true;
         case IDC_CFG_HIGHLIGHT_FORE: {
             const int index = Selection(IDC_CFG_HIGHLIGHT_FORE);
-            session_.workingHeader.highlightForeground = static_cast<std::uint8_t>(index >= 0 ? index : 15);
+            session_.workingHeader.highlightForeground = StoredHighlightForeground(index);
             DrawSample();
             return true;
         }
@@ -371,7 +371,7 @@ void ConfigDialog::ShowEntry() {
     SendMessageA(Item(IDC_CFG_ITEM_COLOUR), CB_SETCURSEL, record.colours[0], 0);
     // Only a primary partition can be made active; the partitions of a GPT
     // are neither activated nor hidden (sector 0 keeps its protective table).
-    EnableWindow(Item(IDK_CFG_ACTIVATE), !gptDisk_ && entry.partitionNumber <= 3 ? TRUE : FALSE);
+    EnableWindow(Item(IDK_CFG_ACTIVATE), !gptDisk_ && IsPrimaryPartition(entry.partitionNumber) ? TRUE : FALSE);
     EnableWindow(Item(IDK_CFG_HIDE), gptDisk_ ? FALSE : TRUE);
     if (gptDisk_) EnableWindow(Item(IDB_CFG_HIDE_SELECT), FALSE);
 }
@@ -391,11 +391,10 @@ void ConfigDialog::EnableSwap() {
 }
 
 void ConfigDialog::UpdateCounters() {
-    const unsigned count = MenuItemCount(session_.workingHeader);
     SetDlgItemInt(window(), IDT_CFG_SELECTED, session_.selectedItem, FALSE);
     DrawSample();
-    EnableWindow(Item(IDB_CFG_ADD), count < kMaxItemCount);
-    EnableWindow(Item(IDB_CFG_DELETE), count > kMinItemCount);
+    EnableWindow(Item(IDB_CFG_ADD), MenuHasRoomForRow(session_.workingHeader));
+    EnableWindow(Item(IDB_CFG_DELETE), MenuCanLoseRow(session_.workingHeader));
     EnableWindow(Item(IDE_CFG_DEFAULT_OS), Selection(IDC_CFG_AUTO_SELECT) != 0);
 }
 

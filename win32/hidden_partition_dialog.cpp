@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "hotkeys/hide_mask.h"
+#include "config/hide_mask.h"
 #include "win32/resource_ids.h"
 #include "win32/shell.h"
 

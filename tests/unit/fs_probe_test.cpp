@@ -80,9 +80,8 @@ TEST(ProbeFileSystem, BootSectorsAndSuperblocks) {
         c.setup(m.memory.Sector(kStart), m.memory.Sector(kStart + 2));
         const ProbeResult probe = ProbeFileSystem(m.io, kStart, c.type);
         EXPECT_EQ(probe.code, c.code);
-        std::string name;
-        EXPECT_EQ(FileSystemName(m.io, kStart, c.type, name), c.kind);
-        EXPECT_EQ(name, c.name);
+        EXPECT_EQ(KindOfProbe(probe), c.kind);
+        EXPECT_EQ(FsKindName(KindOfProbe(probe), c.type), c.name);
         EXPECT_TRUE(m.reporter.errors.empty());
     }
 }

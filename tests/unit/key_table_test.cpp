@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hotkeys/hide_mask.h"
+#include "config/hide_mask.h"
 
 namespace tolvin {
 namespace {

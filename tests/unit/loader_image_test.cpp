@@ -100,6 +100,34 @@ std::array<std::uint8_t, 512> SectorWith(const char* signature, std::uint8_t maj
     return s;
 }
 
+TEST(DefaultEntry, BootsThePartitionsBootSectorAndActivatesOnlyAPrimary) {
+    struct Case {
+        std::uint8_t partition;
+        bool activates;
+    };
+    for (const Case c : {Case{0, true}, Case{3, true}, Case{4, false}, Case{0x7F, false}, Case{kNoPartition, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.partition));
+        const BootEntry e = DefaultEntry(3, c.partition);
+        EXPECT_EQ(e.partitionNumber, c.partition);
+        EXPECT_EQ(e.flags, c.activates ? kFlagActivate : 0);
+        EXPECT_EQ(IsPrimaryPartition(c.partition), c.activates);
+        EXPECT_EQ(e.source, kSourcePbr);
+        EXPECT_EQ(e.bootType, kBootPbr);
+        EXPECT_EQ(e.hotkey.get(), 0x0433);   // the key "3"
+        EXPECT_EQ(e.sectorCount.get(), 1);
+        EXPECT_EQ(e.lba.get(), 0u);
+    }
+}
+
+TEST(HighlightColours, BackgroundInTheHighNibbleAndUnsetColoursTakeTheDefaults) {
+    for (int colour = 0; colour < 8; ++colour)
+        EXPECT_EQ(HighlightBackgroundColour(StoredHighlightBackground(colour)), static_cast<unsigned>(colour));
+    EXPECT_EQ(StoredHighlightBackground(7), 0x70);
+    EXPECT_EQ(StoredHighlightBackground(-1), 0x10);   // DarkBlue
+    EXPECT_EQ(StoredHighlightForeground(12), 12);
+    EXPECT_EQ(StoredHighlightForeground(-1), 15);     // White
+}
+
 TEST(DetectLoaderVersion, VersionAndSignatureTable) {
     struct Case {
         const char* signature;

@@ -195,9 +195,6 @@ TEST(ParsePartitionNumber, HeadOfALine) {
         {std::string(61, ' ') + "58", 5},
     };
     for (const Case& c : cases) EXPECT_EQ(ParsePartitionNumber(c.text), c.number) << '"' << c.text << '"';
-    EXPECT_EQ(ParseDecimal(""), 0u);
-    EXPECT_EQ(ParseDecimal("4294967296"), 0u);   // modulo 2^32
-    EXPECT_EQ(ParseDecimal("123"), 123u);
 }
 
 // Other disks are hd1, hd2, ... in the order given; one that cannot be

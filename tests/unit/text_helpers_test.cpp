@@ -17,6 +17,12 @@ TEST(CutTrailingBlanks, KeepsLeadingBlanksAndCutsTrailingOnes) {
     EXPECT_EQ(CutTrailingBlanks("Daten\xC3\xA9 \r\n"), "Daten\xC3\xA9");   // bytes above 0x7F are characters
 }
 
+TEST(ParseDecimal, DigitsModulo2To32) {
+    EXPECT_EQ(ParseDecimal(""), 0u);
+    EXPECT_EQ(ParseDecimal("4294967296"), 0u);   // modulo 2^32
+    EXPECT_EQ(ParseDecimal("123"), 123u);
+}
+
 TEST(CountText, OneIsSingularEveryOtherCountPlural) {
     EXPECT_EQ(CountText(0, "entry", "entries"), "0 entries");
     EXPECT_EQ(CountText(1, "entry", "entries"), "1 entry");

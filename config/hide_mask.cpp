@@ -1,4 +1,4 @@
-#include "hotkeys/hide_mask.h"
+#include "config/hide_mask.h"
 
 #include "partitions/partition_list.h"
 
