@@ -8,7 +8,7 @@ bool ReadImageAt(const std::string& path, std::uint32_t bytesPerSector, Installe
     IoStatus status;
     auto device = OpenSectorFile(path, status, bytesPerSector);
     if (!device) {
-        PrintError("cannot open " + path + ": " + status.systemText);
+        PrintError("cannot open " + path + ": " + IoStatusText(status, Language::English));
         return false;
     }
     geometry = device->Geometry();
@@ -17,7 +17,7 @@ bool ReadImageAt(const std::string& path, std::uint32_t bytesPerSector, Installe
         return false;
     }
     if (!ReadInstalledImage(*device, image, status)) {
-        PrintError("cannot read sector 0 of " + path + ": " + status.systemText);
+        PrintError("cannot read sector 0 of " + path + ": " + IoStatusText(status, Language::English));
         return false;
     }
     return true;

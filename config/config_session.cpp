@@ -23,12 +23,6 @@ namespace {
 
 constexpr double kTicksPerSecond = 18.2;
 
-void ReportIoFailure(DiskIo& io, const IoStatus& status, std::uint64_t lba) {
-    const auto shown = static_cast<std::int32_t>(static_cast<std::uint32_t>(lba));
-    io.reporter.Error(FailureText({kTextErrorReadSector, std::to_string(shown), status.systemText}, io.language,
-                                  io.systemTextSeparator));
-}
-
 // Takes a readable configuration into the session; false when the defaults
 // must be built instead (no readable version, or an old menu of one row).
 bool TakeInstalled(ConfigSession& session, const InstalledImage& installed) {
@@ -59,9 +53,9 @@ void ReadConfigFromDisk(ConfigSession& session, const LoadContext& context) {
     ResetConfig(session);
     DiskIo& io = context.io;
     InstalledImage installed;
-    IoStatus status = io.disk.device ? IoStatus::Success() : IoStatus::OpenFailure(0, MessageText(kTextNoDiskSelected, io.language));
+    IoStatus status = io.disk.device ? IoStatus::Success() : IoStatus::OpenRefused(0, {kTextNoDiskSelected});
     if (!status || !ReadInstalledImage(*io.disk.device, installed, status)) {
-        ReportIoFailure(io, status, 0);
+        ReportDiskFailure(io, status, 0, kTextErrorReadSector);
         session.readFromDiskEnabled = false;
         BuildDefaultConfig(session, context);
         return;

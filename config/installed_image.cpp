@@ -47,7 +47,7 @@ bool ReadInstalledImage(SectorDevice& device, InstalledImage& image, IoStatus& s
     image = InstalledImage{};
     const std::uint32_t bytesPerSector = device.Geometry().bytesPerSector;
     if (bytesPerSector < kImageSectorBytes || bytesPerSector % kImageSectorBytes != 0) {
-        status = IoStatus::Failure(0, FailureText({kTextImageSectorSize, std::to_string(bytesPerSector)}));
+        status = IoStatus::Refused(0, {kTextImageSectorSize, std::to_string(bytesPerSector)});
         return false;
     }
     std::vector<std::uint8_t> first(bytesPerSector);

@@ -32,13 +32,14 @@ std::string FormatImageLine(const std::string& path, std::uint64_t sectors) {
     return "File: " + name + " (" + FormatDiskSize(sectors, kImageBytesPerSector, false) + ")";
 }
 
-std::vector<DiskLine> ImageDiskLines(const std::vector<std::string>& paths, std::vector<UnopenedImage>* unopened) {
+std::vector<DiskLine> ImageDiskLines(const std::vector<std::string>& paths, Language language,
+                                     std::vector<UnopenedImage>* unopened) {
     std::vector<DiskLine> lines;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         IoStatus status;
         const auto device = OpenSectorFile(paths[i], status, kImageBytesPerSector);
         if (!device) {
-            if (unopened) unopened->push_back({paths[i], CutTrailingBlanks(status.systemText)});
+            if (unopened) unopened->push_back({paths[i], IoStatusText(status, language)});
             continue;
         }
         lines.push_back({kFirstImageDiskNumber + static_cast<std::uint32_t>(i), paths[i],

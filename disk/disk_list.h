@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/texts.h"
+
 namespace tolvin {
 
 // The longest model text kept, in bytes.
@@ -40,7 +42,7 @@ inline constexpr std::uint32_t kFirstImageDiskNumber = 100;
 // 512-byte sectors.
 std::string FormatImageLine(const std::string& path, std::uint64_t sectors);
 
-// An image file that cannot be listed, and why (the system's text).
+// An image file that cannot be listed, and why (in the list's language).
 struct UnopenedImage {
     std::string path;
     std::string reason;
@@ -49,7 +51,7 @@ struct UnopenedImage {
 // The lines of the image files in paths, numbered kFirstImageDiskNumber plus
 // their position; a file that cannot be opened gets no line and, when
 // unopened is given, an entry there.
-std::vector<DiskLine> ImageDiskLines(const std::vector<std::string>& paths,
+std::vector<DiskLine> ImageDiskLines(const std::vector<std::string>& paths, Language language,
                                      std::vector<UnopenedImage>* unopened = nullptr);
 
 }  // namespace tolvin

@@ -2,14 +2,16 @@
 //
 // A SectorDevice moves whole sectors by 64-bit LBA. A transfer either moves
 // every byte that was asked for or fails: a short read or write never counts
-// as done. Failures carry the system's error code and text so that the caller
-// can report them in its own words.
+// as done. Failures carry the system's error code and text, or, where the
+// system said nothing (a short transfer, a file that is no disk), a reason of
+// the text table, so that the caller reports them in the user's language.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "app/texts.h"
 #include "disk/file_identity.h"
 
 namespace tolvin {
@@ -25,13 +27,20 @@ struct IoStatus {
     bool ok = true;
     std::uint32_t systemError = 0;  // errno or GetLastError(); 0 when the system gave none
     std::string systemText;         // the system's description of systemError
+    tolvin::Failure reason;         // our own words instead, when the system's would not say it
     bool atOpen = false;            // the disk itself could not be opened (no sector was tried)
 
     explicit operator bool() const { return ok; }
     static IoStatus Success() { return {}; }
-    static IoStatus Failure(std::uint32_t code, std::string text) { return {false, code, std::move(text), false}; }
-    static IoStatus OpenFailure(std::uint32_t code, std::string text) { return {false, code, std::move(text), true}; }
+    static IoStatus Failure(std::uint32_t code, std::string text) { return {false, code, std::move(text), {}, false}; }
+    static IoStatus OpenFailure(std::uint32_t code, std::string text) { return {false, code, std::move(text), {}, true}; }
+    static IoStatus Refused(std::uint32_t code, tolvin::Failure why) { return {false, code, {}, std::move(why), false}; }
+    static IoStatus OpenRefused(std::uint32_t code, tolvin::Failure why) { return {false, code, {}, std::move(why), true}; }
 };
+
+// What went wrong, in a language: the reason's text, else the system's text
+// without the line ends and blanks the system puts after it.
+std::string IoStatusText(const IoStatus& status, Language language);
 
 class SectorDevice {
 public:
@@ -72,9 +81,10 @@ std::unique_ptr<SectorDevice> OpenSectorFile(const std::string& path, IoStatus& 
 
 // Why an image file of that many bytes is no disk of such sectors: it holds
 // less than one sector, or a part of one at its end.
-std::string ImageSizeProblem(std::uint64_t bytes, std::uint32_t bytesPerSector);
+Failure ImageSizeProblem(std::uint64_t bytes, std::uint32_t bytesPerSector);
 
-// The system's text for an error code (strerror or FormatMessage).
+// The system's text for an error code (strerror or FormatMessage); the code
+// in hexadecimal when the system has no text for it.
 std::string SystemErrorText(std::uint32_t code);
 
 }  // namespace tolvin

@@ -31,7 +31,7 @@ IoStatus ErrnoOpenFailure() {
     return status;
 }
 
-IoStatus BeyondEnd() { return IoStatus::Failure(EINVAL, "the sectors lie beyond the end of the disk"); }
+IoStatus BeyondEnd() { return IoStatus::Refused(EINVAL, {kTextSectorsBeyondEnd}); }
 
 // Closes the descriptor when the scope ends.
 struct FdGuard {
@@ -79,7 +79,7 @@ private:
                 if (errno == EINTR) continue;
                 return ErrnoFailure();
             }
-            if (moved == 0) return IoStatus::Failure(EIO, "short transfer: the disk moved fewer bytes than asked");
+            if (moved == 0) return IoStatus::Refused(EIO, {kTextShortTransfer});
             done += static_cast<std::uint64_t>(moved);
         }
         if (mode != O_RDONLY && ::fsync(guard.fd) != 0) return ErrnoFailure();
@@ -104,8 +104,7 @@ std::unique_ptr<SectorDevice> OpenSectorFile(const std::string& path, IoStatus& 
         return nullptr;
     }
     if (!S_ISREG(named.st_mode) && !S_ISBLK(named.st_mode)) {
-        status = IoStatus::OpenFailure(ENODEV, S_ISDIR(named.st_mode) ? "it is a directory, not a disk image file"
-                                                                      : "not a disk image file or block device");
+        status = IoStatus::OpenRefused(ENODEV, {S_ISDIR(named.st_mode) ? kTextDiskIsFolder : kTextNotDiskOrImage});
         return nullptr;
     }
     FdGuard guard{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
@@ -137,11 +136,11 @@ std::unique_ptr<SectorDevice> OpenSectorFile(const std::string& path, IoStatus& 
         }
 #endif
     } else if (!S_ISREG(info.st_mode)) {
-        status = IoStatus::Failure(ENODEV, "not a disk image file or block device");
+        status = IoStatus::OpenRefused(ENODEV, {kTextNotDiskOrImage});
         return nullptr;
     }
     if (S_ISREG(info.st_mode) && (bytes < geometry.bytesPerSector || bytes % geometry.bytesPerSector != 0)) {
-        status = IoStatus::OpenFailure(EINVAL, ImageSizeProblem(bytes, geometry.bytesPerSector));
+        status = IoStatus::OpenRefused(EINVAL, ImageSizeProblem(bytes, geometry.bytesPerSector));
         return nullptr;
     }
     geometry.totalSectors = bytes / geometry.bytesPerSector;

@@ -3,6 +3,7 @@
 // its sector count; a drive answers the geometry controls.
 #include <windows.h>
 
+#include <cstdio>
 #include <iterator>
 
 #include "disk/drive_geometry_win32.h"
@@ -17,7 +18,11 @@ std::string SystemErrorText(std::uint32_t code) {
     wchar_t wide[512] = {};
     const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
                                         wide, static_cast<DWORD>(std::size(wide)), nullptr);
-    if (length == 0) return "system error " + std::to_string(code);
+    if (length == 0) {
+        char number[16];
+        std::snprintf(number, sizeof number, "0x%08lX", static_cast<unsigned long>(code));
+        return number;
+    }
     char text[1536] = {};
     const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), text, sizeof text, nullptr,
                                           nullptr);
@@ -83,7 +88,7 @@ private:
             DWORD moved = 0;
             if (!move(guard.handle, done, chunk, &moved)) return LastErrorFailure();
             if (moved == 0)
-                return IoStatus::Failure(ERROR_HANDLE_EOF, "short transfer: the disk moved fewer bytes than asked");
+                return IoStatus::Refused(ERROR_HANDLE_EOF, {kTextShortTransfer});
             done += moved;
         }
         if ((access & GENERIC_WRITE) && !FlushFileBuffers(guard.handle)) return LastErrorFailure();
@@ -119,7 +124,7 @@ std::unique_ptr<SectorDevice> OpenSectorFile(const std::string& path, IoStatus& 
         }
         const auto bytes = static_cast<std::uint64_t>(size.QuadPart);
         if (bytes < geometry.bytesPerSector || bytes % geometry.bytesPerSector != 0) {
-            status = IoStatus::OpenFailure(ERROR_INVALID_DATA, ImageSizeProblem(bytes, geometry.bytesPerSector));
+            status = IoStatus::OpenRefused(ERROR_INVALID_DATA, ImageSizeProblem(bytes, geometry.bytesPerSector));
             return nullptr;
         }
         geometry.totalSectors = bytes / geometry.bytesPerSector;

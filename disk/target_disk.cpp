@@ -4,41 +4,37 @@ namespace tolvin {
 
 namespace {
 
-// The system's error text after a message prefix. The prefixes end in "!" or
-// ":"; the front end chooses what stands between the two (nothing in a
-// message box, a space on a terminal). Line ends that the system puts after
-// its text are dropped.
-std::string WithSystemText(const DiskIo& io, const std::string& prefix, const IoStatus& status) {
-    std::string text = status.systemText;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+// The reason after a message prefix. The prefixes end in "!" or ":"; the
+// front end chooses what stands between the two (nothing in a message box, a
+// space on a terminal).
+std::string WithReason(const DiskIo& io, const std::string& prefix, const IoStatus& status) {
+    const std::string text = IoStatusText(status, io.language);
     return text.empty() ? prefix : prefix + io.systemTextSeparator + text;
 }
 
-void ReportFailure(DiskIo& io, const IoStatus& status, std::uint64_t lba, TextId transferText) {
+IoStatus NoDiskSelected() { return IoStatus::OpenRefused(0, {kTextNoDiskSelected}); }
+
+}  // namespace
+
+void ReportDiskFailure(DiskIo& io, const IoStatus& status, std::uint64_t lba, TextId transferText) {
     if (status.atOpen) {
-        io.reporter.Error(WithSystemText(io, MessageText(kTextCannotOpenDisk, io.language), status));
+        io.reporter.Error(WithReason(io, MessageText(kTextCannotOpenDisk, io.language), status));
         return;
     }
     // The sector number is shown as the signed value of its low 32 bits.
     const auto shown = static_cast<std::int32_t>(static_cast<std::uint32_t>(lba));
-    io.reporter.Error(WithSystemText(io, FormatText(MessageText(transferText, io.language), shown), status));
+    io.reporter.Error(WithReason(io, FormatText(MessageText(transferText, io.language), shown), status));
 }
-
-IoStatus NoDiskSelected(const DiskIo& io) {
-    return IoStatus::OpenFailure(0, MessageText(kTextNoDiskSelected, io.language));
-}
-
-}  // namespace
 
 bool ReadSectors(DiskIo& io, std::uint64_t lba, void* buffer, std::uint32_t count) {
-    const IoStatus status = io.disk.device ? io.disk.device->Read(lba, buffer, count) : NoDiskSelected(io);
-    if (!status) ReportFailure(io, status, lba, kTextErrorReadSector);
+    const IoStatus status = io.disk.device ? io.disk.device->Read(lba, buffer, count) : NoDiskSelected();
+    if (!status) ReportDiskFailure(io, status, lba, kTextErrorReadSector);
     return status.ok;
 }
 
 bool WriteSectors(DiskIo& io, std::uint64_t lba, const void* buffer, std::uint32_t count) {
-    const IoStatus status = io.disk.device ? io.disk.device->Write(lba, buffer, count) : NoDiskSelected(io);
-    if (!status) ReportFailure(io, status, lba, kTextErrorWriteSector);
+    const IoStatus status = io.disk.device ? io.disk.device->Write(lba, buffer, count) : NoDiskSelected();
+    if (!status) ReportDiskFailure(io, status, lba, kTextErrorWriteSector);
     return status.ok;
 }
 
@@ -64,7 +60,7 @@ bool SelectTargetDisk(DiskIo& io, const std::string& path, std::uint32_t imageBy
         io.disk.device.reset();
         io.disk.writerLock.reset();
         status.atOpen = true;
-        ReportFailure(io, status, 0, kTextErrorReadSector);
+        ReportDiskFailure(io, status, 0, kTextErrorReadSector);
         return false;
     }
     io.disk.writerLock.reset();   // a lock belongs to the disk it was taken on

@@ -43,6 +43,11 @@ struct DiskIo {
 bool ReadSectors(DiskIo& io, std::uint64_t lba, void* buffer, std::uint32_t count);
 // As ReadSectors, writing; reports "Error write sector %d:".
 bool WriteSectors(DiskIo& io, std::uint64_t lba, const void* buffer, std::uint32_t count);
+// Reports a failed transfer of the sector at lba as ReadSectors and
+// WriteSectors do: "Can not open the disk!" when the disk could not be
+// opened, else transferText ("Error read sector %d:" or "Error write sector
+// %d:"), each followed by the reason in the user's language.
+void ReportDiskFailure(DiskIo& io, const IoStatus& status, std::uint64_t lba, TextId transferText);
 // ReadSectors at base + offset, added without overflow into a 64-bit LBA.
 bool ReadSectorsAt(DiskIo& io, std::uint32_t base, std::uint32_t offset, void* buffer, std::uint32_t count);
 

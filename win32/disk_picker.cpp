@@ -12,7 +12,7 @@ std::vector<UnopenedImage> DiskPicker::RefreshDiskList(Reporter& reporter, Langu
     SendMessageW(list_, CB_RESETCONTENT, 0, 0);
     lines_ = ListPhysicalDrives(reporter, language);
     std::vector<UnopenedImage> unopened;
-    for (DiskLine& line : ImageDiskLines(imageFiles_, &unopened)) lines_.push_back(std::move(line));
+    for (DiskLine& line : ImageDiskLines(imageFiles_, language, &unopened)) lines_.push_back(std::move(line));
     for (const DiskLine& line : lines_) {
         const LRESULT index =
             SendMessageW(list_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromUtf8(line.line).c_str()));

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/texts.h"
+#include "disk/sector_device.h"
 #include "tests/gui/config_scenario.h"
 #include "tests/gui/driver_support.h"
 #include "win32/files.h"
@@ -298,9 +299,18 @@ void ChineseTexts(const std::string& exe, const std::string& dir, const std::str
     const Image good = Images()[0];
     WriteImage(dir + "\\" + kUnicodeImage, good);
     WriteImage(dir + "\\good.img", good);
-    Configurator app(exe, {dir + "\\" + kUnicodeImage, dir + "\\good.img"});
+    const std::string ragged = dir + "\\ragged.img";   // no whole number of sectors: not listed
+    std::ofstream(ragged, std::ios::binary) << std::string(1000, '\0');
+    Configurator app(exe, {dir + "\\" + kUnicodeImage, dir + "\\good.img", ragged});
     Check(app.main() != nullptr, "the main window opens with the title", Utf8(kTitle));
     if (!app.main()) return;
+    HWND unopened = app.WaitForBox(L"");
+    const std::wstring said = unopened ? Configurator::BoxText(unopened) : L"";
+    const Language chinese = Language::SimplifiedChinese;
+    Check(said == Expected(tolvin::kTextImagesNotOpened, chinese) + L"\n" + Wide(ragged) + L": " +
+                      Wide(tolvin::FailureText(tolvin::ImageSizeProblem(1000, 512), chinese)),
+          "the image that cannot be opened is named with its reason in Chinese", Utf8(said));
+    if (unopened) app.Answer(unopened, IDOK);
     const auto texts = ChildTexts(app.main());
     Check(Contains(texts, L"说明") && Contains(texts, L"目标磁盘") && Contains(texts, L"重建 MBR(&M)"),
           "the Chinese dialog is shown");

@@ -60,14 +60,19 @@ TEST(ImageDiskLines, FilesInOrderNumberedFrom100WithoutTheUnopenable) {
     ragged.Write(std::vector<std::uint8_t>(512 * 4096 + 100));   // not a whole number of sectors: no disk
     std::vector<UnopenedImage> unopened;
     const std::vector<DiskLine> lines =
-        ImageDiskLines({first.path(), first.path() + ".missing", second.path(), ragged.path()}, &unopened);
+        ImageDiskLines({first.path(), first.path() + ".missing", second.path(), ragged.path()}, Language::English,
+                       &unopened);
     ASSERT_EQ(lines.size(), 2u);
     // What was left out, with the system's reason or the size problem.
     ASSERT_EQ(unopened.size(), 2u);
     EXPECT_EQ(unopened[0].path, first.path() + ".missing");
     EXPECT_EQ(unopened[0].reason, CutTrailingBlanks(SystemErrorText(2)));   // ENOENT, ERROR_FILE_NOT_FOUND
     EXPECT_EQ(unopened[1].path, ragged.path());
-    EXPECT_EQ(unopened[1].reason, ImageSizeProblem(512 * 4096 + 100, 512));
+    EXPECT_EQ(unopened[1].reason, FailureText(ImageSizeProblem(512 * 4096 + 100, 512)));
+    std::vector<UnopenedImage> unopenedChinese;
+    ImageDiskLines({ragged.path()}, Language::SimplifiedChinese, &unopenedChinese);
+    ASSERT_EQ(unopenedChinese.size(), 1u);
+    EXPECT_EQ(unopenedChinese[0].reason, FailureText(ImageSizeProblem(512 * 4096 + 100, 512), Language::SimplifiedChinese));
     EXPECT_EQ(lines[0].number, 100u);
     EXPECT_EQ(lines[0].devicePath, first.path());
     EXPECT_NE(lines[0].line.find("(1.0 MB)"), std::string::npos) << lines[0].line;

@@ -60,7 +60,9 @@ TEST(SectorFile, ShortReadIsAFailure) {
     const IoStatus read = device->Read(2, buffer.data(), 2);
     EXPECT_FALSE(read.ok);
     EXPECT_NE(read.systemError, 0u);
-    EXPECT_FALSE(read.systemText.empty());
+    // The system saw no error, so the reason is ours, in the user's language.
+    EXPECT_EQ(IoStatusText(read, Language::English), MessageText(kTextShortTransfer));
+    EXPECT_EQ(IoStatusText(read, Language::SimplifiedChinese), MessageText(kTextShortTransfer, Language::SimplifiedChinese));
 }
 
 TEST(SectorFile, MissingFileReportsTheSystemError) {
