@@ -70,9 +70,10 @@ int BuildConfig(const CommandLine& line, DiskSession& disk, ConfigBase base, Con
     if (!CreatePreviewCanvas(canvas, Language::English, disk.reporter)) return kExitFailure;
     CanvasMenuLook look(canvas, disk.reporter);
     // The partition list is read only where defaults may be built from it.
-    const bool needsLines = !line.Has(kConfigOption.name) && !line.Has("--from");
-    const std::vector<std::string> lines = needsLines ? ListPartitions(disk.io) : std::vector<std::string>();
-    const LoadContext context{disk.io, lines, look};
+    const bool needsPartitions = !line.Has(kConfigOption.name) && !line.Has("--from");
+    const std::vector<ListedPartition> partitions =
+        needsPartitions ? ListPartitions(disk.io) : std::vector<ListedPartition>();
+    const LoadContext context{disk.io, partitions, look};
     int result = kExitOk;
     const auto json = line.Value(kConfigOption.name);
     if (json) {

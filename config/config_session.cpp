@@ -80,20 +80,17 @@ void LoadConfigFromFile(ConfigSession& session, const std::string& path, const L
 }
 
 void BuildDefaultConfig(ConfigSession& session, const LoadContext& context) {
-    // Lines come only from a disk that could be read. On a GPT disk no entry
-    // boots a BIOS boot partition or activates, and the auxiliary sectors go
-    // to a free area.
-    std::vector<std::string> lines = context.partitionLines;
+    // Partitions are listed only from a disk that could be read. On a GPT
+    // disk no entry boots a BIOS boot partition or activates, and the
+    // auxiliary sectors go to a free area.
+    std::vector<ListedPartition> partitions = context.partitions;
     SectorBuffer sector0(context.io.disk);
-    const bool gpt = !lines.empty() && ReadSectors(context.io, 0, sector0) && HasProtectiveEntry(sector0.data());
-    GptTable table;
-    if (gpt) {
-        table = ReadGpt(context.io);
-        lines = DefaultEntryLines(lines, table);
-    }
-    session.workingHeader.itemCount = static_cast<std::uint8_t>(std::min<std::size_t>(lines.size(), kMaxOsEntries) + 1);
-    if (gpt) PlaceOnGptDisk(context.io, sector0.data(), table, session.workingHeader);
-    BuildDefaultEntries(session, lines, context.io.language, context.look.TextCodepage(), gpt);
+    const bool gpt = !partitions.empty() && ReadSectors(context.io, 0, sector0) && HasProtectiveEntry(sector0.data());
+    if (gpt) partitions = DefaultEntryPartitions(partitions);
+    session.workingHeader.itemCount =
+        static_cast<std::uint8_t>(std::min<std::size_t>(partitions.size(), kMaxOsEntries) + 1);
+    if (gpt) PlaceOnGptDisk(context.io, sector0.data(), ReadGpt(context.io), session.workingHeader);
+    BuildDefaultEntries(session, partitions, context.io.language, context.look.TextCodepage(), gpt);
     const auto digits = DigitGlyphsBlob();
     std::memcpy(&session.image.digits, digits.data(), std::min(digits.size(), sizeof(DigitGlyphs)));
     session.image.sector0.header = session.workingHeader;
@@ -101,11 +98,11 @@ void BuildDefaultConfig(ConfigSession& session, const LoadContext& context) {
     session.loadedVersion = 0;
 }
 
-void BuildDefaultEntries(ConfigSession& session, const std::vector<std::string>& partitionLines, Language language,
+void BuildDefaultEntries(ConfigSession& session, const std::vector<ListedPartition>& partitions, Language language,
                          const Codepage& codepage, bool gptDisk) {
     const unsigned rows = MenuItemCount(session.workingHeader);
     for (unsigned i = 1; i < rows; ++i) {
-        const std::int32_t number = i - 1 < partitionLines.size() ? ParsePartitionNumber(partitionLines[i - 1]) : -1;
+        const std::int32_t number = i - 1 < partitions.size() ? partitions[i - 1].record.number : -1;
         BootEntry& entry = session.image.entries[i - 1];
         entry = DefaultEntry(i, static_cast<std::uint8_t>(number));   // -1 gives 0xFF: no partition
         if (gptDisk) entry.flags = 0;
@@ -183,7 +180,7 @@ HeaderControls ShowHeaderControls(const ConfigSession& session) {
     return c;
 }
 
-EntryControls ShowEntryControls(const ConfigSession& session, const std::vector<std::string>& partitionLines) {
+EntryControls ShowEntryControls(const ConfigSession& session, const std::vector<ListedPartition>& partitions) {
     const unsigned i = std::clamp<unsigned>(session.selectedItem, 1, kMaxOsEntries);
     const BootEntry& e = session.image.entries[i - 1];
     EntryControls c;
@@ -193,10 +190,11 @@ EntryControls ShowEntryControls(const ConfigSession& session, const std::vector<
     if (e.source == kSourceFile)
         c.fileName = std::string(e.fileName.data(), std::find(e.fileName.begin(), e.fileName.end(), '\0'));
     c.sectorCount = e.sectorCount;
-    for (const std::string& line : partitionLines) {
-        if (static_cast<std::uint8_t>(ParsePartitionNumber(line)) == e.partitionNumber &&
-            PartitionLineDisk(line) == EntryDisk(e)) {
-            c.partitionLine = line;
+    for (const ListedPartition& partition : partitions) {
+        if (static_cast<std::uint8_t>(partition.record.number) == e.partitionNumber &&
+            partition.disk == EntryDisk(e)) {
+            c.partitionNumber = partition.record.number;
+            c.partitionDisk = partition.disk;
             break;
         }
     }
@@ -226,10 +224,10 @@ void StoreEntry(ConfigSession& session, const EntryControls& controls) {
         const unsigned count = controls.sectorCount & 0xFFFF;
         entry.sectorCount = count == 0 ? 1 : count;
     }
-    entry.partitionNumber = static_cast<std::uint8_t>(ParsePartitionNumber(controls.partitionLine));
+    entry.partitionNumber = static_cast<std::uint8_t>(controls.partitionNumber);   // none: 0xFF
     entry.bootType = static_cast<std::uint8_t>(controls.bootTypeIndex);
     entry.flags = static_cast<std::uint8_t>((controls.activate ? kFlagActivate : 0) | (controls.hide ? kFlagHide : 0));
-    SetEntryDisk(entry, PartitionLineDisk(controls.partitionLine), controls.swap);
+    SetEntryDisk(entry, controls.partitionDisk, controls.swap);
     entry.hotkey = stored.hotkey.get();
     entry.hideMask = stored.hideMask.get();
     stored = entry;

@@ -16,6 +16,7 @@
 #include "config/loader_image.h"
 #include "config/menu_look.h"
 #include "disk/target_disk.h"
+#include "partitions/partition_list.h"
 
 namespace tolvin {
 
@@ -30,10 +31,10 @@ struct ConfigSession {
 };
 
 // What a load needs besides the session: the disk with its reporter, the
-// partition list's lines (for defaults) and the look (for defaults).
+// target disk's partitions as listed (for defaults) and the look (for defaults).
 struct LoadContext {
     DiskIo& io;
-    const std::vector<std::string>& partitionLines;
+    const std::vector<ListedPartition>& partitions;
     MenuLook& look;
 };
 
@@ -57,16 +58,16 @@ void ReadConfigFromDisk(ConfigSession& session, const LoadContext& context);
 void LoadConfigFromFile(ConfigSession& session, const std::string& path, const LoadContext& context);
 
 // The default configuration over the loaded shipped code: one entry per
-// partition line, the shipped digit glyphs and the default look; on a GPT
+// listed partition, the shipped digit glyphs and the default look; on a GPT
 // disk, none for a BIOS boot partition and auxLba in its free area (see
 // gpt_entries.h, gpt_placement.h).
 void BuildDefaultConfig(ConfigSession& session, const LoadContext& context);
 
-// Entries 1 .. itemCount - 1 from the partition lines: partition number of
-// line i - 1 (0xFF without one), activate flag for primaries (none on a GPT
-// disk), boot sector of the partition, hotkey the digit i, item text
+// Entries 1 .. itemCount - 1 from the listed partitions: partition number of
+// partition i - 1 (0xFF past the list), activate flag for primaries (none on
+// a GPT disk), boot sector of the partition, hotkey the digit i, item text
 // "* This is OS i." in green, stored in the code page.
-void BuildDefaultEntries(ConfigSession& session, const std::vector<std::string>& partitionLines,
+void BuildDefaultEntries(ConfigSession& session, const std::vector<ListedPartition>& partitions,
                          Language language, const Codepage& codepage, bool gptDisk = false);
 
 // Takes an older image (sector 0 first, as one run) into the session in the
@@ -79,7 +80,8 @@ struct EntryControls {
     std::string fileName;               // as typed
     std::string lbaText;                // as typed
     unsigned sectorCount = 0;           // the unsigned number in the count field
-    std::string partitionLine;          // the selected line of the partition list ("hd1 ..." another disk's)
+    std::int32_t partitionNumber = -1;  // the partition selected in the list; -1 for none
+    unsigned partitionDisk = 0;         // the BIOS disk it lies on (0: the target disk)
     int bootTypeIndex = 0;              // selected index of the boot type list
     bool activate = false;
     bool hide = false;
@@ -121,7 +123,8 @@ bool DeleteOs(ConfigSession& session);
 // The controls' values as they are shown for the session's state (the
 // reverse of the stores): what the dialog and listings show.
 HeaderControls ShowHeaderControls(const ConfigSession& session);
-EntryControls ShowEntryControls(const ConfigSession& session, const std::vector<std::string>& partitionLines);
+// The entry's partition is shown only when the list holds it (on its disk).
+EntryControls ShowEntryControls(const ConfigSession& session, const std::vector<ListedPartition>& partitions);
 
 // Stores the entry controls into BootEntry selectedItem; its hotkey and
 // hideMask stay as the table holds them.

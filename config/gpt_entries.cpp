@@ -4,7 +4,6 @@
 
 #include "common/mbr_layout.h"
 #include "partitions/gpt_types.h"
-#include "partitions/partition_list.h"
 
 namespace tolvin {
 
@@ -46,16 +45,13 @@ Failure BindPartitionStarts(DiskIo& io, const std::uint8_t* sector0, LoaderImage
     return BindPartitionStarts(image, &gpt);
 }
 
-std::vector<std::string> DefaultEntryLines(const std::vector<std::string>& lines, const GptTable& gpt) {
-    std::vector<std::string> kept;
-    for (const std::string& line : lines) {
-        const std::int32_t number = ParsePartitionNumber(line);
-        const bool bootCode = std::any_of(gpt.partitions.begin(), gpt.partitions.end(), [&](const GptPartition& p) {
-            return static_cast<std::int32_t>(p.index) == number && IsBiosBootType(p.type);
-        });
-        if (!bootCode) kept.push_back(line);
+std::vector<ListedPartition> DefaultEntryPartitions(const std::vector<ListedPartition>& partitions) {
+    std::vector<ListedPartition> kept;
+    for (const ListedPartition& partition : partitions) {
+        const auto& gpt = partition.record.gpt;
+        if (!(gpt && IsBiosBootType(gpt->type))) kept.push_back(partition);
     }
-    return kept.empty() ? lines : kept;
+    return kept.empty() ? partitions : kept;
 }
 
 }  // namespace tolvin

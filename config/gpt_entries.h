@@ -12,6 +12,7 @@
 #include "config/loader_image.h"
 #include "disk/target_disk.h"
 #include "partitions/gpt_read.h"
+#include "partitions/partition_list.h"
 
 namespace tolvin {
 
@@ -31,9 +32,9 @@ Failure BindPartitionStarts(LoaderImage& image, const GptTable* gpt);
 // io; a GPT without a sound copy is refused).
 Failure BindPartitionStarts(DiskIo& io, const std::uint8_t* sector0, LoaderImage& image);
 
-// The partition lines a first install makes entries for on a GPT disk: all
-// but those of BIOS boot partitions (they hold boot code, and may hold this
-// loader's own sectors: nothing to boot), unless no other line is left.
-std::vector<std::string> DefaultEntryLines(const std::vector<std::string>& lines, const GptTable& gpt);
+// The partitions a first install makes entries for on a GPT disk: all but
+// the BIOS boot partitions (they hold boot code, and may hold this loader's
+// own sectors: nothing to boot), unless no other partition is left.
+std::vector<ListedPartition> DefaultEntryPartitions(const std::vector<ListedPartition>& partitions);
 
 }  // namespace tolvin

@@ -1,29 +1,28 @@
 #include "config/hide_mask.h"
 
-#include "partitions/partition_list.h"
-
 namespace tolvin {
 
 namespace {
 
-// The bit of a line's partition, or 0 when the line has no number that fits.
-std::uint32_t BitOfLine(const std::string& line) {
-    const std::int32_t number = ParsePartitionNumber(line);
+// The bit of a partition, or 0 when its number does not fit the mask.
+std::uint32_t BitOf(const ListedPartition& partition) {
+    const std::int32_t number = partition.record.number;
     return number >= 0 && number < 32 ? 1u << number : 0;
 }
 
 }  // namespace
 
-std::vector<bool> LinesNamedByMask(const std::vector<std::string>& lines, std::uint32_t mask) {
+std::vector<bool> PartitionsNamedByMask(const std::vector<ListedPartition>& partitions, std::uint32_t mask) {
     std::vector<bool> named;
-    for (const std::string& line : lines) named.push_back((BitOfLine(line) & mask) != 0);
+    for (const ListedPartition& partition : partitions) named.push_back((BitOf(partition) & mask) != 0);
     return named;
 }
 
-std::uint32_t MaskOfCheckedLines(const std::vector<std::string>& lines, const std::vector<bool>& checked) {
+std::uint32_t MaskOfCheckedPartitions(const std::vector<ListedPartition>& partitions,
+                                      const std::vector<bool>& checked) {
     std::uint32_t mask = 0;
-    for (std::size_t i = 0; i < lines.size() && i < checked.size(); ++i)
-        if (checked[i]) mask |= BitOfLine(lines[i]);
+    for (std::size_t i = 0; i < partitions.size() && i < checked.size(); ++i)
+        if (checked[i]) mask |= BitOf(partitions[i]);
     return mask;
 }
 

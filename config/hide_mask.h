@@ -1,22 +1,25 @@
-// Which partition lines a HideMask names: bit n stands for the partition
-// whose PartitionNumber is n. The hidden-partition dialog shows the lines
-// with check boxes and builds the mask back from the checked ones.
+// Which listed partitions a HideMask names: bit n stands for the partition
+// whose PartitionNumber is n. The hidden-partition dialog shows the
+// partitions' lines with check boxes and builds the mask back from the
+// checked ones.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
+
+#include "partitions/partition_list.h"
 
 namespace tolvin {
 
 using HideMask = std::uint16_t;
 
-// For each line, whether the mask names its partition; a line without a
-// number, or with a number of 32 and up, is not named.
-std::vector<bool> LinesNamedByMask(const std::vector<std::string>& lines, std::uint32_t mask);
+// For each partition, whether the mask names it; a number of 32 and up is
+// never named.
+std::vector<bool> PartitionsNamedByMask(const std::vector<ListedPartition>& partitions, std::uint32_t mask);
 
-// The mask (32 bits; an entry stores the low 16) of the checked lines; a
-// line without a number, or with a number of 32 and up, sets nothing.
-std::uint32_t MaskOfCheckedLines(const std::vector<std::string>& lines, const std::vector<bool>& checked);
+// The mask (32 bits; an entry stores the low 16) of the checked partitions;
+// a number of 32 and up sets nothing.
+std::uint32_t MaskOfCheckedPartitions(const std::vector<ListedPartition>& partitions,
+                                      const std::vector<bool>& checked);
 
 }  // namespace tolvin

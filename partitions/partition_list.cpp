@@ -37,17 +37,18 @@ std::string PartitionLine(const PartitionRecord& record, std::uint32_t bytesPerS
     return line;
 }
 
-std::vector<std::string> ListPartitions(DiskIo& io, LabelTextConverter convert) {
+std::vector<ListedPartition> ListPartitions(DiskIo& io, LabelTextConverter convert) {
     PartitionScheme scheme;
     return ListPartitions(io, scheme, convert);
 }
 
-std::vector<std::string> ListPartitions(DiskIo& io, PartitionScheme& scheme, LabelTextConverter convert) {
-    std::vector<std::string> lines;
+std::vector<ListedPartition> ListPartitions(DiskIo& io, PartitionScheme& scheme, LabelTextConverter convert) {
+    std::vector<ListedPartition> listed;
     const PartitionWalkResult walk = WalkPartitions(io, convert);
-    for (const PartitionRecord& record : walk.records) lines.push_back(PartitionLine(record, io.disk.bytesPerSector));
+    for (const PartitionRecord& record : walk.records)
+        listed.push_back({0, record, PartitionLine(record, io.disk.bytesPerSector)});
     scheme = walk.scheme;
-    return lines;
+    return listed;
 }
 
 std::string DiskName(unsigned disk) { return "hd" + std::to_string(disk); }
@@ -63,18 +64,21 @@ std::string DiskPartitionLine(unsigned disk, const std::string& line) {
     return disk == 0 ? line : DiskName(disk) + " " + line;
 }
 
-std::vector<std::string> ListOtherDisksPartitions(const std::vector<std::string>& devicePaths,
-                                                  LabelTextConverter convert) {
-    std::vector<std::string> lines;
+std::vector<ListedPartition> ListOtherDisksPartitions(const std::vector<std::string>& devicePaths,
+                                                      LabelTextConverter convert) {
+    std::vector<ListedPartition> listed;
     for (std::size_t k = 0; k < devicePaths.size() && k < kMaxBiosDisk; ++k) {
         QuietReporter quiet;
         TargetDisk disk;
         DiskIo io{disk, quiet};
         if (!SelectTargetDisk(io, devicePaths[k])) continue;
-        for (const std::string& line : ListPartitions(io, convert))
-            lines.push_back(DiskPartitionLine(static_cast<unsigned>(k + 1), line));
+        for (ListedPartition& partition : ListPartitions(io, convert)) {
+            partition.disk = static_cast<unsigned>(k + 1);
+            partition.line = DiskPartitionLine(partition.disk, partition.line);
+            listed.push_back(std::move(partition));
+        }
     }
-    return lines;
+    return listed;
 }
 
 namespace {
@@ -85,10 +89,6 @@ std::size_t DiskPrefixLength(const std::string& text) {
 }
 
 }  // namespace
-
-unsigned PartitionLineDisk(const std::string& text) {
-    return DiskPrefixLength(text) ? *ParseDiskName(std::string_view(text).substr(0, 3)) : 0;
-}
 
 std::int32_t ParsePartitionNumber(const std::string& text) {
     const std::string head = text.substr(DiskPrefixLength(text), kParsedTextLength);

@@ -43,6 +43,12 @@ LRESULT CALLBACK FileNameEditProc(HWND window, UINT message, WPARAM wParam, LPAR
     return DefSubclassProc(window, message, wParam, lParam);
 }
 
+// A line of the partition list carries its partition as item data: the
+// partition number, with the BIOS disk above it on another disk's line.
+LRESULT PartitionItemData(unsigned disk, std::int32_t number) {
+    return static_cast<LRESULT>((disk << 24) | (static_cast<std::uint32_t>(number) & 0xFFFFFFu));
+}
+
 }  // namespace
 
 // --- start-up and end ------------------------------------------------------
@@ -65,20 +71,22 @@ bool ConfigDialog::OnInit() {
     SetWindowSubclass(preview_, &ConfigDialog::PreviewProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
 
     PartitionScheme scheme;
-    ownLines_ = ListPartitions(io_, scheme);
+    ownPartitions_ = ListPartitions(io_, scheme);
     gptDisk_ = scheme == PartitionScheme::Gpt || scheme == PartitionScheme::Hybrid;
-    if (ownLines_.empty()) {
+    if (ownPartitions_.empty()) {
         End(0);
         return true;
     }
-    lines_ = ownLines_;
-    const std::vector<std::string> others = ListOtherDisksPartitions(otherDisks_);
-    lines_.insert(lines_.end(), others.begin(), others.end());
+    partitions_ = ownPartitions_;
+    const std::vector<ListedPartition> others = ListOtherDisksPartitions(otherDisks_);
+    partitions_.insert(partitions_.end(), others.begin(), others.end());
     ShowWindow(Item(IDT_CFG_DISK_ORDER), others.empty() ? SW_HIDE : SW_SHOW);
     HWND list = Item(IDC_CFG_PARTITION);
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        const auto at = SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(AnsiFromUtf8(lines_[i]).c_str()));
-        SendMessageA(list, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(i));
+    for (const ListedPartition& partition : partitions_) {
+        const auto at =
+            SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(AnsiFromUtf8(partition.line).c_str()));
+        SendMessageA(list, CB_SETITEMDATA, static_cast<WPARAM>(at),
+                     PartitionItemData(partition.disk, partition.record.number));
     }
     WidenDropDown(list);
     SendMessageA(window(), WM_COMMAND, MAKEWPARAM(IDB_CFG_READ, BN_CLICKED), 0);
@@ -93,8 +101,8 @@ void ConfigDialog::WidenDropDown(HWND list) {
     if (!dc) return;
     const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
     int widest = 0;
-    for (const std::string& line : lines_) {
-        const std::string shown = AnsiFromUtf8(line);
+    for (const ListedPartition& partition : partitions_) {
+        const std::string shown = AnsiFromUtf8(partition.line);
         SIZE size{};
         if (GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()), &size)) widest = std::max<int>(widest, size.cx);
     }
@@ -259,7 +267,7 @@ void ConfigDialog::ChooseHotkey() {
 }
 
 void ConfigDialog::ChooseHiddenPartitions() {
-    HiddenPartitionDialog dialog(LinesAsListed(), SelectedEntry().hideMask.get());
+    HiddenPartitionDialog dialog(PartitionsAsListed(), SelectedEntry().hideMask.get());
     if (dialog.Run(TheProcess().instance, IDD_HIDDEN, window()) <= 0) return;
     SelectedEntry().hideMask = static_cast<std::uint16_t>(dialog.mask() & 0xFFFF);
 }
@@ -341,15 +349,15 @@ void ConfigDialog::ShowHeader() {
 }
 
 void ConfigDialog::ShowEntry() {
-    const EntryControls c = ShowEntryControls(session_, lines_);
+    const EntryControls c = ShowEntryControls(session_, partitions_);
     const BootEntry& entry = SelectedEntry();
     SetText(IDE_CFG_FILE_NAME, c.fileName);
     SetText(IDE_CFG_LBA, c.lbaText);
     HWND list = Item(IDC_CFG_PARTITION);
     const auto count = SendMessageA(list, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count && !c.partitionLine.empty(); ++i) {
-        const auto line = static_cast<std::size_t>(SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
-        if (line < lines_.size() && lines_[line] == c.partitionLine) {
+    const LRESULT shown = PartitionItemData(c.partitionDisk, c.partitionNumber);
+    for (LRESULT i = 0; i < count && c.partitionNumber >= 0; ++i) {
+        if (SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == shown) {
             SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
             break;
         }
@@ -387,7 +395,7 @@ void ConfigDialog::EnableBySource(int buttonId) {
 
 // The swap is for a partition of another disk only.
 void ConfigDialog::EnableSwap() {
-    EnableWindow(Item(IDK_CFG_SWAP), PartitionLineDisk(EntryFromControls().partitionLine) != 0 ? TRUE : FALSE);
+    EnableWindow(Item(IDK_CFG_SWAP), EntryFromControls().partitionDisk != 0 ? TRUE : FALSE);
 }
 
 void ConfigDialog::UpdateCounters() {
@@ -412,13 +420,15 @@ EntryControls ConfigDialog::EntryFromControls() const {
     c.sectorCount = GetDlgItemInt(window(), IDE_CFG_SECTORS, nullptr, FALSE);
     const int at = Selection(IDC_CFG_PARTITION);
     if (at >= 0) {
-        const auto line = static_cast<std::size_t>(SendMessageA(Item(IDC_CFG_PARTITION), CB_GETITEMDATA, at, 0));
-        if (line < lines_.size()) c.partitionLine = lines_[line];
+        if (const ListedPartition* partition = PartitionOfItem(SendMessageA(Item(IDC_CFG_PARTITION), CB_GETITEMDATA, at, 0))) {
+            c.partitionNumber = partition->record.number;
+            c.partitionDisk = partition->disk;
+        }
     }
     c.bootTypeIndex = Selection(IDC_CFG_BOOT_TYPE);
     c.activate = Checked(IDK_CFG_ACTIVATE);
     c.hide = Checked(IDK_CFG_HIDE);
-    c.swap = Checked(IDK_CFG_SWAP) && PartitionLineDisk(c.partitionLine) != 0;
+    c.swap = Checked(IDK_CFG_SWAP) && c.partitionDisk != 0;
     return c;
 }
 
@@ -441,15 +451,21 @@ HeaderControls ConfigDialog::HeaderFromControls() const {
     return c;
 }
 
-std::vector<std::string> ConfigDialog::LinesAsListed() const {
-    std::vector<std::string> listed;
+std::vector<ListedPartition> ConfigDialog::PartitionsAsListed() const {
+    std::vector<ListedPartition> listed;
     HWND list = Item(IDC_CFG_PARTITION);
     const auto count = SendMessageA(list, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        const auto line = static_cast<std::size_t>(SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
-        if (line < lines_.size()) listed.push_back(lines_[line]);
-    }
+    for (LRESULT i = 0; i < count; ++i)
+        if (const ListedPartition* partition = PartitionOfItem(SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)))
+            listed.push_back(*partition);
     return listed;
+}
+
+const ListedPartition* ConfigDialog::PartitionOfItem(LRESULT itemData) const {
+    const auto found = std::find_if(partitions_.begin(), partitions_.end(), [&](const ListedPartition& p) {
+        return PartitionItemData(p.disk, p.record.number) == itemData;
+    });
+    return found == partitions_.end() ? nullptr : &*found;
 }
 
 std::string ConfigDialog::ControlText(int id) const {

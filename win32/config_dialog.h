@@ -54,10 +54,12 @@ private:
 
     EntryControls EntryFromControls() const;
     HeaderControls HeaderFromControls() const;
-    // The partition lines in the order the partition list shows them.
-    std::vector<std::string> LinesAsListed() const;
+    // The partitions in the order the partition list shows them.
+    std::vector<ListedPartition> PartitionsAsListed() const;
+    // The partition of a line of the partition list, by the line's item data.
+    const ListedPartition* PartitionOfItem(LRESULT itemData) const;
     BootEntry& SelectedEntry() { return session_.image.entries[session_.selectedItem - 1]; }
-    LoadContext Context() { return {io_, ownLines_, look_}; }
+    LoadContext Context() { return {io_, ownPartitions_, look_}; }
 
     void AddOs();
     void DeleteOs();
@@ -77,9 +79,9 @@ private:
 
     DiskIo& io_;
     std::vector<std::string> otherDisks_;
-    std::vector<std::string> ownLines_;   // UTF-8, the target disk's, in the order ListPartitions gave them
-    std::vector<std::string> lines_;      // the target's lines, then the other disks' ("hd1 ...")
-    bool gptDisk_ = false;                // the target's lines are a GPT's partitions: no activating, no hiding
+    std::vector<ListedPartition> ownPartitions_;   // the target disk's, in the order ListPartitions gave them
+    std::vector<ListedPartition> partitions_;      // the target's, then the other disks' ("hd1 ...")
+    bool gptDisk_ = false;   // the target's partitions are a GPT's: no activating, no hiding
     PreviewCanvas canvas_;
     CanvasMenuLook look_;
     ConfigSession session_;

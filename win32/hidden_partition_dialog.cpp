@@ -22,9 +22,9 @@ bool HiddenPartitionDialog::OnInit() {
     column.fmt = LVCFMT_LEFT;
     column.cx = kColumnWidth;
     SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
-    const std::vector<bool> named = LinesNamedByMask(lines_, mask_);
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        std::string text = AnsiFromUtf8(lines_[i]);
+    const std::vector<bool> named = PartitionsNamedByMask(partitions_, mask_);
+    for (std::size_t i = 0; i < partitions_.size(); ++i) {
+        std::string text = AnsiFromUtf8(partitions_[i].line);
         LVITEMA item{};
         item.mask = LVIF_TEXT;
         item.iItem = static_cast<int>(i);
@@ -39,9 +39,10 @@ bool HiddenPartitionDialog::OnCommand(int id, int, HWND) {
     switch (id) {
     case IDOK: {
         HWND list = Item(IDL_HIDDEN_LIST);
-        std::vector<bool> checked(lines_.size());
-        for (std::size_t i = 0; i < lines_.size(); ++i) checked[i] = ListView_GetCheckState(list, static_cast<int>(i)) != 0;
-        mask_ = MaskOfCheckedLines(lines_, checked);
+        std::vector<bool> checked(partitions_.size());
+        for (std::size_t i = 0; i < partitions_.size(); ++i)
+            checked[i] = ListView_GetCheckState(list, static_cast<int>(i)) != 0;
+        mask_ = MaskOfCheckedPartitions(partitions_, checked);
         End(1);
         return true;
     }

@@ -1,22 +1,22 @@
 // Dialog 103: the partitions an entry hides, as the partition lines with
-// check boxes; the mask is rebuilt from the checked lines on OK.
+// check boxes; the mask is rebuilt from the checked partitions on OK.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
+#include "partitions/partition_list.h"
 #include "win32/dialog.h"
 
 namespace tolvin::win32 {
 
 class HiddenPartitionDialog final : public Dialog {
 public:
-    // lines: the partition lines (UTF-8) in the order the partition list shows them.
-    HiddenPartitionDialog(std::vector<std::string> lines, std::uint32_t mask)
-        : lines_(std::move(lines)), mask_(mask) {}
+    // partitions: in the order the partition list shows them.
+    HiddenPartitionDialog(std::vector<ListedPartition> partitions, std::uint32_t mask)
+        : partitions_(std::move(partitions)), mask_(mask) {}
 
-    // After OK: the mask of the checked lines.
+    // After OK: the mask of the checked partitions.
     std::uint32_t mask() const { return mask_; }
 
 protected:
@@ -26,7 +26,7 @@ protected:
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
 
 private:
-    std::vector<std::string> lines_;
+    std::vector<ListedPartition> partitions_;
     std::uint32_t mask_;
 };
 

@@ -150,10 +150,10 @@ int main(int argc, char** argv) {
         if (!CreatePreviewCanvas(canvas, Language::English, reporter)) failWithReports("cannot draw the menu for");
         CanvasMenuLook look(canvas, reporter);
         ConfigSession session;
-        const std::vector<std::string> lines = ListPartitions(io);
-        ReadConfigFromDisk(session, {io, lines, look});
+        const std::vector<ListedPartition> partitions = ListPartitions(io);
+        ReadConfigFromDisk(session, {io, partitions, look});
         const bool installed =
-            WriteConfigToDisk(session, io, ShowEntryControls(session, lines), ShowHeaderControls(session));
+            WriteConfigToDisk(session, io, ShowEntryControls(session, partitions), ShowHeaderControls(session));
         DestroyPreviewCanvas(canvas);
         if (!installed) failWithReports("cannot install the default configuration on");
         return 0;

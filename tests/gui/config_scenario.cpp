@@ -496,6 +496,36 @@ void ConfigDialogScenario(const std::string& exe, const std::string& dir, const 
     Check(!IsWindow(dialog) && app.Exit() == 0, "Cancel ends the dialog; E&xit the program");
 }
 
+void AnotherDisksPartition(const std::string& exe, const std::string& dir, const std::string& disk) {
+    const Captions captions = CaptionsOf(Language::English);
+    const std::string second = dir + "\\second-disk.img";   // the same partitions, so the numbers repeat
+    CopyFileA(disk.c_str(), second.c_str(), FALSE);
+    Configurator app(exe, {disk, second});
+    if (!app.main()) return;
+    app.Press(IDB_MAIN_CONFIG);
+    HWND dialog = WaitForWindow(app.process(), captions.config);
+    Check(dialog != nullptr, "the configuration dialog opens with a second disk");
+    if (!dialog) return;
+    const std::vector<std::wstring> lines = ComboLines(dialog, IDC_CFG_PARTITION);
+    Check(lines.size() == 4 && lines[2].rfind(L"hd1  0:(", 0) == 0 && lines[3].rfind(L"hd1  1:(", 0) == 0,
+          "the second disk's partitions follow as hd1 lines", lines.size() == 4 ? Utf8(lines[2]) : "");
+    ClickPreview(dialog, RowY(1));
+    Choose(dialog, IDC_CFG_PARTITION, 2);
+    Check(Enabled(dialog, IDK_CFG_SWAP), "Swap can be checked for another disk's partition");
+    Click(dialog, IDK_CFG_SWAP);
+    ClickPreview(dialog, RowY(2));
+    Check(Selected(dialog, IDC_CFG_PARTITION) != 2, "row 2 shows its own partition");
+    ClickPreview(dialog, RowY(1));
+    Check(Selected(dialog, IDC_CFG_PARTITION) == 2 && Checked(dialog, IDK_CFG_SWAP) && Enabled(dialog, IDK_CFG_SWAP),
+          "back on row 1: hd1's partition 0, not the boot disk's of the same number, and Swap checked",
+          std::to_string(Selected(dialog, IDC_CFG_PARTITION)));
+    Choose(dialog, IDC_CFG_PARTITION, 0);
+    Check(!Enabled(dialog, IDK_CFG_SWAP), "the boot disk's own partition cannot swap");
+    ClickLater(dialog, IDCANCEL);
+    WaitFor([&] { return !IsWindow(dialog); });
+    Check(!IsWindow(dialog) && app.Exit() == 0, "Cancel writes nothing and ends the dialog");
+}
+
 void ChineseConfigDialogs(const std::string& exe, const std::string& disk, const std::string& shots) {
     const Captions captions = CaptionsOf(Language::SimplifiedChinese);
     Configurator app(exe, {disk});

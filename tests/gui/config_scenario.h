@@ -10,6 +10,9 @@ namespace guitest {
 // Screenshots go to shots + "-config.bmp", "-hotkey.bmp", "-hidden.bmp".
 void ConfigDialogScenario(const std::string& exe, const std::string& dir, const std::string& disk,
                           const std::string& shots);
+// English: with a copy of disk as the second disk, an entry keeps the
+// second disk's partition apart from the boot disk's of the same number.
+void AnotherDisksPartition(const std::string& exe, const std::string& dir, const std::string& disk);
 // Chinese: the three dialogs open with their texts; screenshots as above.
 void ChineseConfigDialogs(const std::string& exe, const std::string& disk, const std::string& shots);
 

@@ -416,6 +416,7 @@ int main(int argc, char** argv) {
     } else {
         ImagesListedCheckedAndRebuilt(exe, mbr, dir, shot);
         FileDialogs(dir);
+        AnotherDisksPartition(exe, dir, disk);
         ConfigDialogScenario(exe, dir, disk, dir + "\\dialog");
         EmptyListReportsTheOpenFailure(exe, Language::English);
     }

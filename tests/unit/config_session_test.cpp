@@ -19,26 +19,34 @@
 namespace tolvin {
 namespace {
 
+// A partition as the partition list holds it.
+ListedPartition Listed(std::int32_t number, unsigned disk = 0) {
+    ListedPartition partition;
+    partition.disk = disk;
+    partition.record.number = number;
+    return partition;
+}
+
 // A session with a preview canvas to draw the default look on.
 struct Editor {
     Editor() { EXPECT_TRUE(CreatePreviewCanvas(canvas, Language::English, reporter)); }
     ~Editor() { DestroyPreviewCanvas(canvas); }
 
     void Read(DiskIo& io) {
-        lines = ListPartitions(io);
-        ReadConfigFromDisk(session, {io, lines, look});
+        partitions = ListPartitions(io);
+        ReadConfigFromDisk(session, {io, partitions, look});
     }
-    void Load(DiskIo& io, const std::string& path) { LoadConfigFromFile(session, path, {io, lines, look}); }
+    void Load(DiskIo& io, const std::string& path) { LoadConfigFromFile(session, path, {io, partitions, look}); }
     // Installs what the controls would show, unchanged.
     bool Write(DiskIo& io) {
-        return WriteConfigToDisk(session, io, ShowEntryControls(session, lines), ShowHeaderControls(session));
+        return WriteConfigToDisk(session, io, ShowEntryControls(session, partitions), ShowHeaderControls(session));
     }
 
     test::RecordingReporter reporter;
     PreviewCanvas canvas;
     CanvasMenuLook look{canvas, reporter};
     ConfigSession session;
-    std::vector<std::string> lines;
+    std::vector<ListedPartition> partitions;
 };
 
 // A private copy of a fixture disk.
@@ -125,7 +133,7 @@ TEST(ConfigStore, ControlsAreStoredByTheDialogsRules) {
     EntryControls entry;
     entry.source = kSourceFile;
     entry.fileName = "boot/a-very-long-file-name-that-goes-on.bin";
-    entry.partitionLine = " 4:(FAT16,  16.0 MB)";
+    entry.partitionNumber = 4;
     entry.bootTypeIndex = 2;
     entry.hide = true;
     HeaderControls header;
@@ -168,19 +176,18 @@ TEST(ConfigStore, ControlsAreStoredByTheDialogsRules) {
     // What the controls show stores back unchanged.
     const HeaderControls shown = ShowHeaderControls(s);
     const LoaderHeader before = s.workingHeader;
-    StoreHeader(s, ShowEntryControls(s, {" 4:(FAT16,  16.0 MB)"}), shown, m.disk);
+    StoreHeader(s, ShowEntryControls(s, {Listed(4)}), shown, m.disk);
     EXPECT_EQ(std::memcmp(&before, &s.workingHeader, sizeof before), 0);
 }
 
-// A line of another disk stores that disk with the entry, and the swap with
-// it; the entry shows on the line of its own disk, not on the boot disk's line
-// of the same number.
+// A partition of another disk stores that disk with the entry, and the swap
+// with it; the entry shows on its own disk's partition, not on the boot
+// disk's partition of the same number.
 TEST(ConfigStore, AnotherDisksLineStoresItsDiskAndSwap) {
     ConfigSession s;
     ResetConfig(s);
     s.selectedItem = 1;
-    const std::vector<std::string> lines = {" 0:(FAT32,  19.5 MB)", " 4:(FAT16,  16.0 MB)", "hd1  0:( NTFS,  40.0 GB, DATA)",
-                                            "hd2  4:(FAT16,   8.0 MB)"};
+    const std::vector<ListedPartition> partitions = {Listed(0), Listed(4), Listed(0, 1), Listed(4, 2)};
     struct Case {
         std::size_t line;
         bool swap;
@@ -193,15 +200,17 @@ TEST(ConfigStore, AnotherDisksLineStoresItsDiskAndSwap) {
         {3, true, 2 << kFlagDiskShift | kFlagSwap},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(lines[c.line]);
+        SCOPED_TRACE(c.line);
         EntryControls entry;
-        entry.partitionLine = lines[c.line];
+        entry.partitionNumber = partitions[c.line].record.number;
+        entry.partitionDisk = partitions[c.line].disk;
         entry.activate = true;
         entry.swap = c.swap;
         StoreEntry(s, entry);
         EXPECT_EQ(s.image.entries[0].flags, kFlagActivate | c.flags);
-        const EntryControls shown = ShowEntryControls(s, lines);
-        EXPECT_EQ(shown.partitionLine, lines[c.line]);
+        const EntryControls shown = ShowEntryControls(s, partitions);
+        EXPECT_EQ(shown.partitionNumber, partitions[c.line].record.number);
+        EXPECT_EQ(shown.partitionDisk, partitions[c.line].disk);
         EXPECT_EQ(shown.swap, c.swap && c.line >= 2);
     }
 }
@@ -209,12 +218,12 @@ TEST(ConfigStore, AnotherDisksLineStoresItsDiskAndSwap) {
 TEST(ConfigStore, AddAndDeleteAnOs) {
     test::MemoryDisk m(4096);
     Editor editor;
-    editor.lines = {" 0:(FAT32,   1.0 MB)"};
-    ReadConfigFromDisk(editor.session, {m.io, editor.lines, editor.look});
+    editor.partitions = {Listed(0)};
+    ReadConfigFromDisk(editor.session, {m.io, editor.partitions, editor.look});
     ConfigSession& s = editor.session;
     ASSERT_EQ(s.workingHeader.itemCount, 2);
     EXPECT_FALSE(DeleteOs(s));                               // one OS row is the least
-    EntryControls typed = ShowEntryControls(s, editor.lines);
+    EntryControls typed = ShowEntryControls(s, editor.partitions);
     typed.source = kSourceLba;
     typed.lbaText = "4096";                                  // typed, not yet stored
     ASSERT_TRUE(AddOs(s, typed, editor.look, Language::English));
@@ -224,7 +233,7 @@ TEST(ConfigStore, AddAndDeleteAnOs) {
     EXPECT_EQ(s.image.entries[1].source, kSourcePbr);
     EXPECT_EQ(ItemText(s.image, 2), "* This is the new OS.");
     EXPECT_EQ(s.image.items[1].colours[0], 10);              // green cells
-    while (AddOs(s, ShowEntryControls(s, editor.lines), editor.look, Language::English)) {}
+    while (AddOs(s, ShowEntryControls(s, editor.partitions), editor.look, Language::English)) {}
     EXPECT_EQ(s.workingHeader.itemCount, 9);
     s.selectedItem = 1;
     ASSERT_TRUE(DeleteOs(s));
@@ -315,7 +324,7 @@ TEST(ConfigStore, OlderLayoutsAreConvertedAndUnreadableOnesGiveDefaults) {
         bytes[0x14] = static_cast<std::uint8_t>(version);
         file.Write(bytes);
         Editor editor;
-        editor.lines = {" 0:(FAT32,  1.0 MB)"};
+        editor.partitions = {Listed(0)};
         editor.Load(m.io, file.path());
         EXPECT_EQ(editor.session.readFromDiskEnabled, enabled);
         EXPECT_EQ(editor.session.loadedVersion, 0);
@@ -377,7 +386,7 @@ TEST(ConfigStore, AnInstallInterruptedAtAnyWriteLeavesTheOldOrTheNewSectorZero) 
                 header.auxLbaText = std::to_string(auxLba);
                 m.faults.failNthWrite = k;
                 m.faults.shortTransfers = shortWrites;
-                EXPECT_FALSE(WriteConfigToDisk(editor.session, m.io, ShowEntryControls(editor.session, editor.lines), header));
+                EXPECT_FALSE(WriteConfigToDisk(editor.session, m.io, ShowEntryControls(editor.session, editor.partitions), header));
                 EXPECT_FALSE(m.reporter.errors.empty());
                 EXPECT_TRUE(m.reporter.information.empty());
                 const std::uint8_t* sector0 = m.memory.Sector(0);
@@ -428,14 +437,14 @@ TEST(ConfigStore, PlacementsThatWouldHarmTheDiskAreRefused) {
         PrepareDisk(m);
         if (c.bytesPerSector == 512) test::SetEntry(m.memory.Sector(0), 0, 0x0C, 2048, 900, 0x80);
         Editor editor;
-        editor.lines = {" 0:(FAT32,   1.0 MB)"};
-        ReadConfigFromDisk(editor.session, {m.io, editor.lines, editor.look});
+        editor.partitions = {Listed(0)};
+        ReadConfigFromDisk(editor.session, {m.io, editor.partitions, editor.look});
         editor.session.workingHeader.itemCount = static_cast<std::uint8_t>(c.itemCount);
         HeaderControls header = ShowHeaderControls(editor.session);
         header.auxLbaText = c.auxLba;
         const unsigned writes = m.memory.writes;
         const bool installed =
-            WriteConfigToDisk(editor.session, m.io, ShowEntryControls(editor.session, editor.lines), header);
+            WriteConfigToDisk(editor.session, m.io, ShowEntryControls(editor.session, editor.partitions), header);
         if (!c.message) {
             EXPECT_TRUE(installed);
             continue;
@@ -457,11 +466,11 @@ TEST(ConfigStore, ADamagedChainsPartitionsAndRecordsOutsideTheExtendedPartitionA
         test::SetEbr(m, 2048, 0x83, 10, 50, 952);    // next EBR at 2048 + 952 = 3000
         test::SetEbr(m, 3000, 0x83, 100, 100, 0);
         Editor editor;
-        editor.lines = {" 4:(0x83,  25.0 KB)"};
-        ReadConfigFromDisk(editor.session, {m.io, editor.lines, editor.look});
+        editor.partitions = {Listed(4)};
+        ReadConfigFromDisk(editor.session, {m.io, editor.partitions, editor.look});
         HeaderControls header = ShowHeaderControls(editor.session);
         header.auxLbaText = auxLba;
-        EXPECT_EQ(WriteConfigToDisk(editor.session, m.io, ShowEntryControls(editor.session, editor.lines), header),
+        EXPECT_EQ(WriteConfigToDisk(editor.session, m.io, ShowEntryControls(editor.session, editor.partitions), header),
                   !refused);
     }
 }

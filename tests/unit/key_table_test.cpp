@@ -57,13 +57,17 @@ TEST(KeyCodeTable, ParsesHexAndNames) {
     }
 }
 
-TEST(HideMask, MapsLinesAndChecksByPartitionNumber) {
-    const std::vector<std::string> lines = {" 0:(FAT32,  20.0 MB)", " 1:( NTFS,   8.0 MB)", " 4:(FAT16,  16.0 MB)",
-                                            " 5:( Ext4,  10.0 MB)", "no number"};
-    EXPECT_EQ(LinesNamedByMask(lines, (1u << 0) | (1u << 5) | (1u << 9)),
+TEST(HideMask, MapsPartitionsAndChecksByPartitionNumber) {
+    std::vector<ListedPartition> partitions;
+    for (std::int32_t number : {0, 1, 4, 5, 40}) {   // 40: past the mask's bits
+        ListedPartition partition;
+        partition.record.number = number;
+        partitions.push_back(partition);
+    }
+    EXPECT_EQ(PartitionsNamedByMask(partitions, (1u << 0) | (1u << 5) | (1u << 9)),
               (std::vector<bool>{true, false, false, true, false}));
-    EXPECT_EQ(MaskOfCheckedLines(lines, {true, false, true, false, true}), (1u << 0) | (1u << 4));
-    EXPECT_EQ(MaskOfCheckedLines(lines, std::vector<bool>(lines.size(), false)), 0u);
+    EXPECT_EQ(MaskOfCheckedPartitions(partitions, {true, false, true, false, true}), (1u << 0) | (1u << 4));
+    EXPECT_EQ(MaskOfCheckedPartitions(partitions, std::vector<bool>(partitions.size(), false)), 0u);
 }
 
 }  // namespace

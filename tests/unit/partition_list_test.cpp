@@ -13,6 +13,12 @@ using test::MemoryDisk;
 using test::SetEbr;
 using test::SetEntry;
 
+Lines LinesOf(const std::vector<ListedPartition>& listed) {
+    Lines lines;
+    for (const ListedPartition& partition : listed) lines.push_back(partition.line);
+    return lines;
+}
+
 // Partition lines of the tools' images, compared as text.
 TEST(ListPartitions, ImagesMadeByTheTools) {
     struct Case {
@@ -43,7 +49,12 @@ TEST(ListPartitions, ImagesMadeByTheTools) {
         SCOPED_TRACE(c.image);
         test::ImageDisk image(test::FixturePath(c.image), c.bytesPerSector);
         ASSERT_TRUE(image.selected);
-        EXPECT_EQ(ListPartitions(image.io), c.lines);
+        const std::vector<ListedPartition> listed = ListPartitions(image.io);
+        EXPECT_EQ(LinesOf(listed), c.lines);
+        for (const ListedPartition& partition : listed) {   // the record is the line's partition
+            EXPECT_EQ(partition.disk, 0u);
+            EXPECT_EQ(partition.record.number, ParsePartitionNumber(partition.line)) << partition.line;
+        }
         EXPECT_TRUE(image.reporter.errors.empty());
     }
 }
@@ -60,7 +71,7 @@ void RunTableCases(const std::vector<TableCase>& cases) {
         SCOPED_TRACE(c.what);
         MemoryDisk m(4096);
         c.build(m);
-        EXPECT_EQ(ListPartitions(m.io), c.lines);
+        EXPECT_EQ(LinesOf(ListPartitions(m.io)), c.lines);
         EXPECT_TRUE(m.reporter.errors.empty());
     }
 }
@@ -162,12 +173,12 @@ TEST(ListPartitions, ReadFailures) {
     SetEbr(m, 300, 0x0C, 1, 2048, 0);
 
     m.faults.failReadsAt = {300};   // the second EBR: the walk ends, the lines so far stay
-    EXPECT_EQ(ListPartitions(m.io), (Lines{" 0:( NTFS,   1.0 MB)", " 4:(FAT32,   1.0 MB)"}));
+    EXPECT_EQ(LinesOf(ListPartitions(m.io)), (Lines{" 0:( NTFS,   1.0 MB)", " 4:(FAT32,   1.0 MB)"}));
     EXPECT_EQ(m.reporter.errors, (std::vector<std::string>{"Error read sector 300:Input/output error"}));
 
     m.reporter.errors.clear();
     m.faults.failReadsAt = {10};    // a boot sector: the partition keeps its line, named by its type
-    const Lines lines = ListPartitions(m.io);
+    const Lines lines = LinesOf(ListPartitions(m.io));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], " 0:( NTFS,   1.0 MB)");
     EXPECT_EQ(m.reporter.errors, (std::vector<std::string>{"Error read sector 10:Input/output error"}));   // once
@@ -202,14 +213,20 @@ TEST(ParsePartitionNumber, HeadOfALine) {
 TEST(ListOtherDisksPartitions, NumberedInTheOrderGiven) {
     const std::string fat32 = test::FixturePath("parts-fat32-chs.img");
     const std::string missing = fat32 + ".missing";
-    const std::vector<std::string> lines =
+    const std::vector<ListedPartition> listed =
         ListOtherDisksPartitions({fat32, missing, fat32, fat32, fat32, fat32, fat32, fat32});
     Lines expected;
-    for (const char* disk : {"hd1 ", "hd3 ", "hd4 ", "hd5 ", "hd6 ", "hd7 "})
+    std::vector<std::pair<unsigned, std::int32_t>> expectedPartitions;
+    for (unsigned disk : {1, 3, 4, 5, 6, 7})
         for (const char* line : {" 0:(FAT32,  39.1 MB, F32LOW)", " 1:(FAT32,  39.1 MB, F32EDGE)",
-                                 " 2:(FAT32,  39.1 MB, F32HIGH)"})
-            expected.push_back(std::string(disk) + line);
-    EXPECT_EQ(lines, expected);
+                                 " 2:(FAT32,  39.1 MB, F32HIGH)"}) {
+            expected.push_back(DiskName(disk) + " " + line);
+            expectedPartitions.emplace_back(disk, static_cast<std::int32_t>(expectedPartitions.size() % 3));
+        }
+    EXPECT_EQ(LinesOf(listed), expected);
+    std::vector<std::pair<unsigned, std::int32_t>> partitions;
+    for (const ListedPartition& p : listed) partitions.emplace_back(p.disk, p.record.number);
+    EXPECT_EQ(partitions, expectedPartitions);   // each line knows its disk and partition
     EXPECT_TRUE(ListOtherDisksPartitions({}).empty());
 }
 
@@ -221,21 +238,17 @@ TEST(DiskPartitionLine, NameInFrontOfAnotherDisksLine) {
     EXPECT_EQ(DiskPartitionLine(1, line), "hd1  4:(FAT16,  16.0 MB, BOOT)");
     struct Case {
         std::string text;
-        unsigned disk;
         std::int32_t number;
     };
     const Case cases[] = {
-        {DiskPartitionLine(7, line), 7, 4},
-        {"HD2 10:( NTFS,  48.8 GB, DATA)", 2, 10},
-        {line, 0, 4},
-        {"hd8  3:(FAT32)", 0, 8},    // no BIOS disk: the first digits count, as in any text
-        {"hd1", 0, 1},               // a name alone is no line of another disk
-        {"hd3 :/", 3, -1},
+        {DiskPartitionLine(7, line), 4},
+        {"HD2 10:( NTFS,  48.8 GB, DATA)", 10},
+        {line, 4},
+        {"hd8  3:(FAT32)", 8},    // no BIOS disk: the first digits count, as in any text
+        {"hd1", 1},               // a name alone is no line of another disk
+        {"hd3 :/", -1},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(PartitionLineDisk(c.text), c.disk) << c.text;
-        EXPECT_EQ(ParsePartitionNumber(c.text), c.number) << c.text;
-    }
+    for (const Case& c : cases) EXPECT_EQ(ParsePartitionNumber(c.text), c.number) << c.text;
     for (unsigned disk = 0; disk <= kMaxBiosDisk; ++disk) EXPECT_EQ(ParseDiskName(DiskName(disk)), disk);
     for (const char* name : {"hd", "hd-1", "sda", "hd10", "fd0"}) EXPECT_FALSE(ParseDiskName(name)) << name;
 }
