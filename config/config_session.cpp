@@ -108,7 +108,7 @@ void BuildDefaultEntries(ConfigSession& session, const std::vector<ListedPartiti
         if (gptDisk) entry.flags = 0;
 
         MenuItemRecord& record = session.image.items[i - 1];
-        StoreItemText(record, FormatText(MessageText(kTextOsNumber, language), static_cast<long long>(i)), codepage);
+        StoreItemText(record, DefaultItemText(i, language), codepage);
         record.colours.fill(kDefaultItemColour);
     }
 }

@@ -89,4 +89,8 @@ std::string ItemTextOf(const MenuItemRecord& record, const Codepage& codepage) {
     return ShownFieldText(StoredItemText(record), codepage);
 }
 
+std::string DefaultItemText(unsigned row, Language language) {
+    return FormatText(MessageText(kTextOsNumber, language), static_cast<long long>(row));
+}
+
 }  // namespace tolvin

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/texts.h"
 #include "common/codepage.h"
 #include "config/loader_image.h"
 
@@ -45,6 +46,9 @@ std::string StoredItemText(const MenuItemRecord& record);
 // when the code page lacks one of its characters: the field then holds the
 // characters before it.
 bool StoreItemText(MenuItemRecord& record, std::string_view utf8, const Codepage& codepage);
+
+// The text a new menu gives row `row`: "* This is OS row." in the language.
+std::string DefaultItemText(unsigned row, Language language = Language::English);
 
 // The record's text as UTF-8, for showing (ShownFieldText).
 std::string ItemTextOf(const MenuItemRecord& record, const Codepage& codepage);

@@ -380,7 +380,7 @@ std::string ItemTextBytes(const Json& object, const std::string& path, unsigned 
     }
     const std::string text = object.contains("text")
                                  ? String(object["text"], Path(path, "text"), "a text of at most 32 bytes" + inCodepage)
-                                 : FormatText(MessageText(kTextOsNumber), static_cast<long long>(i));
+                                 : DefaultItemText(i);
     const EncodedText encoded = EncodeFieldText(text, codepage, field);
     if (!encoded.missing.empty())
         Fail(kTextConfigBadValue, Path(path, "text"),
