@@ -81,7 +81,9 @@ std::string FailureText(const Failure& failure, Language language, const std::st
     std::string text;
     if (format.find("%d") != std::string::npos || format.find("%s") != std::string::npos) {
         // A %d placeholder takes the detail as written: it is a number already.
-        text = FormatText(format, {TextArg{failure.detail}, TextArg{failure.secondDetail}});
+        const std::string second =
+            failure.secondPart ? FailureText(*failure.secondPart, language, separator) : failure.secondDetail;
+        text = FormatText(format, {TextArg{failure.detail}, TextArg{second}});
     } else {
         text = failure.detail.empty() ? format : format + " " + failure.detail;
     }

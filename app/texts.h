@@ -62,6 +62,7 @@ struct Failure {
     std::string detail;
     std::string systemText;   // the system's own words for the error, when it gave any
     std::string secondDetail; // fills a second placeholder of the text, when it has one
+    std::shared_ptr<const Failure> secondPart;   // or a text of the table fills it, in the same language
     std::shared_ptr<const Failure> cause;   // the failure beneath this one, told after its text
 
     Failure() = default;
@@ -79,10 +80,16 @@ inline Failure CausedBy(Failure failure, Failure cause) {
     return failure;
 }
 
+// The failure with a text of the table (a name, say) in its second placeholder.
+inline Failure WithSecondPart(Failure failure, Failure part) {
+    failure.secondPart = std::make_shared<const Failure>(std::move(part));
+    return failure;
+}
+
 // The failure's text in a language, with the detail filled in (or appended
 // after a space when the text has no placeholder for it) and the second
-// detail in a second placeholder, then the cause's text and the system's text,
-// each after the separator.
+// detail (or the second part's text) in a second placeholder, then the
+// cause's text and the system's text, each after the separator.
 std::string FailureText(const Failure& failure, Language language = Language::English,
                         const std::string& separator = " ");
 

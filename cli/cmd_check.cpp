@@ -49,7 +49,7 @@ int CheckGptDisk(DiskSession& session, const std::uint8_t* sector0) {
             const std::uint64_t to = std::min(last, area.extent.first + area.extent.count - 1);
             if (from > to) continue;
             places += Format("%s%llu..%llu (%s)", places.empty() ? "" : ", ", static_cast<unsigned long long>(from),
-                             static_cast<unsigned long long>(to), area.extent.what.c_str());
+                             static_cast<unsigned long long>(to), FailureText(ExtentName(area.extent)).c_str());
         }
     if (places.empty()) {
         PrintLine("not usable: this GPT disk has no free place for the auxiliary sectors (an empty BIOS boot "

@@ -54,7 +54,10 @@ void PrintPlan(const std::string& path, const TargetDisk& disk, const LoaderHead
     const std::uint64_t aux = header.auxLba.get();
     PrintLine(Format("  at start-up the loader reads LBA %llu..%llu (%u sectors)", static_cast<unsigned long long>(aux),
                      static_cast<unsigned long long>(aux + plan.bootReadSectors - 1), plan.bootReadSectors));
-    if (!plan.auxArea.empty()) PrintLine("  the auxiliary sectors lie in " + plan.auxArea);
+    if (const auto& area = plan.auxArea)
+        PrintLine(Format("  the auxiliary sectors lie in %s (LBA %llu..%llu)", FailureText(ExtentName(*area)).c_str(),
+                         static_cast<unsigned long long>(area->first),
+                         static_cast<unsigned long long>(area->first + area->count - 1)));
 }
 
 // Which auxLba a configuration may give on this disk, after the install refused its own.

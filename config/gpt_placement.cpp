@@ -10,8 +10,8 @@ namespace tolvin {
 
 namespace {
 
-DiskExtent Span(std::uint64_t first, std::uint64_t last, std::string what) {
-    return {first, last >= first ? last - first + 1 : 0, std::move(what), true};
+DiskExtent Span(std::uint64_t first, std::uint64_t last, TextId what, std::uint32_t number = 0) {
+    return {first, last >= first ? last - first + 1 : 0, what, number, true};
 }
 
 // The auxLba of the loader installed in sector 0, or 0 when there is none.
@@ -52,15 +52,14 @@ GptLayout LayOutGpt(DiskIo& io, const std::uint8_t* sector0, const GptTable& gpt
     const std::uint64_t total = io.disk.device ? io.disk.device->Geometry().totalSectors : 0;
     const std::uint64_t diskLast = total != 0 ? total - 1 : ~std::uint64_t{0};
     if (gpt.copy != GptCopy::Primary) {
-        layout.taken.push_back(Span(1, diskLast, gpt.found() ? "the GPT, whose primary copy is damaged"
-                                                             : "the GPT, of which no copy is sound"));
+        layout.taken.push_back(Span(1, diskLast, gpt.found() ? kTextExtentGptPrimaryDamaged : kTextExtentGptUnsound));
         return layout;
     }
     const GptHeader& h = gpt.header;
     const std::uint64_t arrayEnd = std::max<std::uint64_t>(h.entriesLba.get() + gpt.arraySectors - 1, 1);
-    layout.taken.push_back(Span(1, arrayEnd, "the primary GPT header and entry array"));
+    layout.taken.push_back(Span(1, arrayEnd, kTextExtentGptPrimary));
     const std::uint64_t usableEnd = std::min(h.lastUsableLba.get(), diskLast);
-    if (usableEnd < diskLast) layout.taken.push_back(Span(usableEnd + 1, diskLast, "the backup GPT entry array and header"));
+    if (usableEnd < diskLast) layout.taken.push_back(Span(usableEnd + 1, diskLast, kTextExtentGptBackup));
 
     // The partitions in LBA order; the space before the first one is free.
     std::vector<const GptPartition*> byStart;
@@ -69,21 +68,21 @@ GptLayout LayOutGpt(DiskIo& io, const std::uint8_t* sector0, const GptTable& gpt
     std::sort(byStart.begin(), byStart.end(), [](auto* a, auto* b) { return a->firstLba < b->firstLba; });
     const std::uint64_t firstStart = byStart.empty() ? usableEnd + 1 : byStart.front()->firstLba;
     if (firstStart > arrayEnd + 1)
-        layout.free.push_back({Span(arrayEnd + 1, firstStart - 1, "the space between the GPT entry array and the first partition")});
+        layout.free.push_back({Span(arrayEnd + 1, firstStart - 1, kTextExtentGptGap)});
     std::uint64_t next = firstStart;   // the first LBA after what is accounted for
     for (const GptPartition* partition : byStart) {
         if (partition->firstLba > next && next <= usableEnd)
-            layout.taken.push_back(Span(next, std::min(partition->firstLba - 1, usableEnd), "space the GPT may give to a partition"));
-        const std::string number = std::to_string(partition->index);
+            layout.taken.push_back(Span(next, std::min(partition->firstLba - 1, usableEnd), kTextExtentGptUnallocated));
+        const auto number = static_cast<std::uint32_t>(partition->index);
         if (IsBiosBootType(partition->type) && BiosBootPartitionFree(io, *partition, sector0)) {
             const std::uint64_t end = BiosBootOfferedEnd(*partition);
-            layout.free.push_back({Span(partition->firstLba, end - 1, "the empty BIOS boot partition " + number), true});
-            if (end <= partition->lastLba) layout.taken.push_back(Span(end, partition->lastLba, "GPT partition " + number));
+            layout.free.push_back({Span(partition->firstLba, end - 1, kTextExtentBiosBootFree, number), true});
+            if (end <= partition->lastLba) layout.taken.push_back(Span(end, partition->lastLba, kTextExtentGptPartition, number));
         } else
-            layout.taken.push_back(Span(partition->firstLba, partition->lastLba, "GPT partition " + number));
+            layout.taken.push_back(Span(partition->firstLba, partition->lastLba, kTextExtentGptPartition, number));
         next = std::max(next, partition->lastLba + 1);
     }
-    if (next <= usableEnd) layout.taken.push_back(Span(next, usableEnd, "space the GPT may give to a partition"));
+    if (next <= usableEnd) layout.taken.push_back(Span(next, usableEnd, kTextExtentGptUnallocated));
     std::sort(layout.free.begin(), layout.free.end(),
               [](const auto& a, const auto& b) { return a.extent.first < b.extent.first; });
     return layout;
@@ -114,8 +113,7 @@ void NameGptAuxArea(DiskIo& io, const std::uint8_t* sector0, const LoaderHeader&
     if (!HasProtectiveEntry(sector0) || plan.imageSectors < 2) return;
     const GptLayout layout = LayOutGpt(io, sector0, ReadGpt(io));
     if (const GptFreeArea* area = FreeAreaOf(layout, header.auxLba.get(), plan.imageSectors - 1))
-        plan.auxArea = area->extent.what + " (LBA " + std::to_string(area->extent.first) + ".." +
-                       std::to_string(area->extent.first + area->extent.count - 1) + ")";
+        plan.auxArea = area->extent;
 }
 
 void PlaceOnGptDisk(DiskIo& io, const std::uint8_t* sector0, const GptTable& gpt, LoaderHeader& header) {

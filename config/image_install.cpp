@@ -34,6 +34,11 @@ bool LoaderSectorSize(std::uint32_t bytesPerSector) {
     return bytesPerSector >= kImageSectorBytes && bytesPerSector <= 4096 && (bytesPerSector & (bytesPerSector - 1)) == 0;
 }
 
+Failure ExtentName(const DiskExtent& extent) {
+    const bool numbered = MessageText(extent.what).find("%d") != std::string::npos;
+    return {extent.what, numbered ? std::to_string(extent.number) : std::string()};
+}
+
 std::vector<DiskExtent> OccupiedExtents(DiskIo& io, const std::uint8_t* sector0) {
     std::vector<DiskExtent> extents;
     const bool gpt = HasProtectiveEntry(sector0);
@@ -41,7 +46,8 @@ std::vector<DiskExtent> OccupiedExtents(DiskIo& io, const std::uint8_t* sector0)
         const PartitionEntry entry = PartitionEntryAt(sector0, slot);
         if (entry.type == 0 || entry.sectorCount.get() == 0) continue;
         if (gpt && entry.type == kTypeGptProtective) continue;   // the GPT layout says what it covers
-        extents.push_back({entry.lbaFirst.get(), entry.sectorCount.get(), "partition slot " + std::to_string(slot)});
+        extents.push_back({entry.lbaFirst.get(), entry.sectorCount.get(), kTextExtentPartitionSlot,
+                           static_cast<std::uint32_t>(slot)});
     }
     // Logical partitions and their EBRs lie inside the extended partition on
     // a sound disk; a damaged chain may point elsewhere, and those sectors
@@ -49,8 +55,9 @@ std::vector<DiskExtent> OccupiedExtents(DiskIo& io, const std::uint8_t* sector0)
     const PartitionWalkResult walk = WalkPartitionTables(io);
     for (const PartitionRecord& record : walk.records)
         if (!record.gpt && record.number >= 4 && record.sectors != 0)
-            extents.push_back({record.firstLba, record.sectors, "logical partition " + std::to_string(record.number)});
-    for (std::uint64_t ebr : walk.ebrLbas) extents.push_back({ebr, 1, "extended boot record"});
+            extents.push_back({record.firstLba, record.sectors, kTextExtentLogicalPartition,
+                               static_cast<std::uint32_t>(record.number)});
+    for (std::uint64_t ebr : walk.ebrLbas) extents.push_back({ebr, 1, kTextExtentEbr});
     if (gpt) {
         const GptLayout layout = LayOutGpt(io, sector0, walk.gpt);
         extents.insert(extents.end(), layout.taken.begin(), layout.taken.end());
@@ -75,7 +82,7 @@ Failure PlanInstall(const TargetDisk& disk, const LoaderHeader& header, const st
     const std::uint64_t written = plan.imageSectors - 1;
     for (const DiskExtent& extent : extents)
         if (Overlaps(auxLba, written, extent))
-            return extent.gpt ? Failure(kTextAuxOverlapsGpt, RangeText(auxLba, written) + " (" + extent.what + ")")
+            return extent.gpt ? WithSecondPart(Failure(kTextAuxOverlapsGpt, RangeText(auxLba, written)), ExtentName(extent))
                               : Failure(kTextAuxOverlaps, RangeText(auxLba, written));
     const std::uint64_t total = disk.device ? disk.device->Geometry().totalSectors : 0;
     if (total != 0 && (auxLba > total || total - auxLba < plan.bootReadSectors))

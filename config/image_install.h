@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,9 +26,13 @@ bool LoaderSectorSize(std::uint32_t bytesPerSector);
 struct DiskExtent {
     std::uint64_t first;
     std::uint64_t count;
-    std::string what;   // "partition slot 1", "logical partition 5", "extended boot record", "GPT partition 2"
-    bool gpt = false;   // a part of a GPT disk: its headers, arrays, partitions or unallocated space
+    TextId what = kTextNone;    // its name: "partition slot %d", "extended boot record", "GPT partition %d", ...
+    std::uint32_t number = 0;   // the number of a name that has one
+    bool gpt = false;           // a part of a GPT disk: its headers, arrays, partitions or unallocated space
 };
+
+// The extent's name, to be told in the user's language.
+Failure ExtentName(const DiskExtent& extent);
 
 // What a disk holds that an install must leave alone: the four primary
 // entries (the extended one whole), and the logical partitions and extended
@@ -43,7 +48,7 @@ struct InstallPlan {
     std::uint32_t imageSectors = 0;         // n: sectors of the stored image
     std::uint32_t bootReadSectors = 0;      // what the boot stage reads from auxLba at start-up
     std::vector<PlacementRun> writes;
-    std::string auxArea;                    // on a GPT disk: the free area that takes the auxiliary sectors
+    std::optional<DiskExtent> auxArea;      // on a GPT disk: the free area that takes the auxiliary sectors
 };
 
 // Checks that the image's header can be placed on the target disk and plans

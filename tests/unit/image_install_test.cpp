@@ -76,6 +76,32 @@ void InstallWithBackup(test::MemoryDisk& m, LoaderImage& image, DiskBackup& back
     ASSERT_TRUE(InstallImage(m.io, image)) << m.reporter.errors.front();
 }
 
+// A refusal on a GPT disk names what is in the way, in the user's language.
+TEST(PlanInstall, NamesWhatIsInTheWayOfAGptDiskInEitherLanguage) {
+    test::MemoryDisk m(8192);
+    LoaderHeader header{};
+    header.itemCount = 2;
+    header.auxLba = 1;
+    const struct {
+        DiskExtent extent;
+        const char* english;
+        const char* chinese;
+    } cases[] = {
+        {{1, 33, kTextExtentGptPrimary, 0, true}, "LBA 1..20 (the primary GPT header and entry array) would",
+         "位于 LBA 1..20（主 GPT 头和分区项数组）的辅助扇区"},
+        {{10, 100, kTextExtentGptPartition, 3, true}, "LBA 1..20 (GPT partition 3) would",
+         "位于 LBA 1..20（GPT 分区 3）的辅助扇区"},
+    };
+    for (const auto& c : cases) {
+        InstallPlan plan;
+        const Failure refused = PlanInstall(m.disk, header, {c.extent}, plan);
+        EXPECT_EQ(refused.text, kTextAuxOverlapsGpt);
+        EXPECT_NE(FailureText(refused).find(c.english), std::string::npos) << FailureText(refused);
+        const std::string chinese = FailureText(refused, Language::SimplifiedChinese);
+        EXPECT_NE(chinese.find(c.chinese), std::string::npos) << chinese;
+    }
+}
+
 TEST(RestoreBackup, AConventionalMbrGoesBackFirstAnOlderMenuLast) {
     for (const bool toOlderMenu : {false, true}) {
         for (const bool shortWrite : {false, true}) {
