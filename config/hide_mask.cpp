@@ -12,6 +12,13 @@ std::uint32_t BitOf(const ListedPartition& partition) {
 
 }  // namespace
 
+std::vector<ListedPartition> HideablePartitions(const std::vector<ListedPartition>& listed, unsigned entryDisk) {
+    std::vector<ListedPartition> hideable;
+    for (const ListedPartition& partition : listed)
+        if (partition.disk == entryDisk) hideable.push_back(partition);
+    return hideable;
+}
+
 std::vector<bool> PartitionsNamedByMask(const std::vector<ListedPartition>& partitions, std::uint32_t mask) {
     std::vector<bool> named;
     for (const ListedPartition& partition : partitions) named.push_back((BitOf(partition) & mask) != 0);

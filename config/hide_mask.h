@@ -13,6 +13,11 @@ namespace tolvin {
 
 using HideMask = std::uint16_t;
 
+// The partitions an entry's mask can name: those of the disk the entry boots
+// from (the loader hides and shows the partitions of that disk's tables), in
+// the order given.
+std::vector<ListedPartition> HideablePartitions(const std::vector<ListedPartition>& listed, unsigned entryDisk);
+
 // For each partition, whether the mask names it; a number of 32 and up is
 // never named.
 std::vector<bool> PartitionsNamedByMask(const std::vector<ListedPartition>& partitions, std::uint32_t mask);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "config/control_rules.h"
+#include "config/hide_mask.h"
 #include "disk/sector_buffer.h"
 #include "graphics/default_pictures.h"
 #include "graphics/graphics_backend.h"
@@ -267,7 +268,8 @@ void ConfigDialog::ChooseHotkey() {
 }
 
 void ConfigDialog::ChooseHiddenPartitions() {
-    HiddenPartitionDialog dialog(PartitionsAsListed(), SelectedEntry().hideMask.get());
+    HiddenPartitionDialog dialog(HideablePartitions(PartitionsAsListed(), EntryFromControls().partitionDisk),
+                                 SelectedEntry().hideMask.get());
     if (dialog.Run(TheProcess().instance, IDD_HIDDEN, window()) <= 0) return;
     SelectedEntry().hideMask = static_cast<std::uint16_t>(dialog.mask() & 0xFFFF);
 }

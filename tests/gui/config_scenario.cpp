@@ -519,6 +519,21 @@ void AnotherDisksPartition(const std::string& exe, const std::string& dir, const
     Check(Selected(dialog, IDC_CFG_PARTITION) == 2 && Checked(dialog, IDK_CFG_SWAP) && Enabled(dialog, IDK_CFG_SWAP),
           "back on row 1: hd1's partition 0, not the boot disk's of the same number, and Swap checked",
           std::to_string(Selected(dialog, IDC_CFG_PARTITION)));
+    // The loader hides partitions on the disk the entry boots: only hd1's are offered.
+    Click(dialog, IDK_CFG_HIDE);
+    ClickLater(dialog, IDB_CFG_HIDE_SELECT);
+    HWND hidden = WaitForWindow(app.process(), captions.hidden);
+    Check(hidden != nullptr, "Select... opens the hidden-partition dialog for hd1's entry");
+    if (hidden) {
+        HWND list = GetDlgItem(hidden, IDL_HIDDEN_LIST);
+        RemoteItem remote(app.handle());
+        std::vector<std::wstring> rows;
+        for (LRESULT i = 0; i < Send(list, LVM_GETITEMCOUNT); ++i) rows.push_back(remote.RowText(list, static_cast<int>(i)));
+        Check(lines.size() == 4 && rows == std::vector<std::wstring>{lines[2], lines[3]},
+              "it lists the partitions of the entry's disk only", rows.empty() ? "" : Utf8(rows[0]));
+        Screenshot(dir + "\\hidden-other-disk.bmp");
+        Close(hidden, IDCANCEL);
+    }
     Choose(dialog, IDC_CFG_PARTITION, 0);
     Check(!Enabled(dialog, IDK_CFG_SWAP), "the boot disk's own partition cannot swap");
     ClickLater(dialog, IDCANCEL);

@@ -68,6 +68,17 @@ TEST(HideMask, MapsPartitionsAndChecksByPartitionNumber) {
               (std::vector<bool>{true, false, false, true, false}));
     EXPECT_EQ(MaskOfCheckedPartitions(partitions, {true, false, true, false, true}), (1u << 0) | (1u << 4));
     EXPECT_EQ(MaskOfCheckedPartitions(partitions, std::vector<bool>(partitions.size(), false)), 0u);
+
+    // Only the partitions of the entry's own disk can be hidden by its mask.
+    partitions[1].disk = partitions[3].disk = 1;
+    const auto numbers = [](const std::vector<ListedPartition>& listed) {
+        std::vector<std::int32_t> n;
+        for (const ListedPartition& p : listed) n.push_back(p.record.number);
+        return n;
+    };
+    EXPECT_EQ(numbers(HideablePartitions(partitions, 0)), (std::vector<std::int32_t>{0, 4, 40}));
+    EXPECT_EQ(numbers(HideablePartitions(partitions, 1)), (std::vector<std::int32_t>{1, 5}));
+    EXPECT_TRUE(HideablePartitions(partitions, 2).empty());
 }
 
 }  // namespace
