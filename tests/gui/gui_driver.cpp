@@ -310,6 +310,11 @@ void ChineseTexts(const std::string& exe, const std::string& dir, const std::str
     Check(said == Expected(tolvin::kTextImagesNotOpened, chinese) + L"\n" + Wide(ragged) + L": " +
                       Wide(tolvin::FailureText(tolvin::ImageSizeProblem(1000, 512), chinese)),
           "the image that cannot be opened is named with its reason in Chinese", Utf8(said));
+    if (unopened) {
+        SendMessageW(unopened, WM_NULL, 0, 0);
+        Sleep(300);   // the box painted before the picture is taken
+        Screenshot(dir + "\\unopened-image.bmp");
+    }
     if (unopened) app.Answer(unopened, IDOK);
     const auto texts = ChildTexts(app.main());
     Check(Contains(texts, L"说明") && Contains(texts, L"目标磁盘") && Contains(texts, L"重建 MBR(&M)"),
