@@ -19,6 +19,7 @@ ON_HD1, SWAP, ACTIVATE, HIDE = 1 << 2, 0x20, 0x01, 0x02
 INT13_VECTOR, BIOS_MEMORY_KB = 0x13 * 4, 0x413
 PROBE_RESULTS, PROBE_BYTES = 0x0700, 8
 ENTER = "ret"
+LAST_SELECTED, HAS_EXTENSIONS = 0x031, 0x192
 
 
 def set_signature(disk, mark):
@@ -101,25 +102,38 @@ class SecondDiskTest(unittest.TestCase):
                 self.assertEqual(memory[False] - memory[True], 1, what)
 
     def test_activate_and_hide_change_the_chosen_disks_own_tables(self):
-        with Workdir() as w:
-            hd0, hd1 = two_disks(w)
-            write_sectors(hd1, 75776, probe_payload("HD1P1"))
-            compose(hd0, "itemCount=2", "autoBoot=0", "defaultEntry=1", "entry1.partitionNumber=1",
-                    f"entry1.flags={ON_HD1 | ACTIVATE | HIDE}", "entry1.hideMask=0x10")
-            hd0_before = read_sectors(hd0, 0)
-            hd0_ebr_before = read_sectors(hd0, EXTENDED_START)
-            with Machine(w, hd0, extra_disks=[hd1]) as m:
-                m.wait_menu()
-                m.send_key(ENTER)
-                report = m.wait_payload()
-            self.assertEqual(report["dx"], 0x0181)
-            hd1_after = read_sectors(hd1, 0)
-            self.assertEqual([table_entry(hd1_after, slot)[0] for slot in range(4)], [0, 0x80, 0, 0])
-            # partition 4, the small FAT16 (its probed type 0x04) hidden
-            self.assertEqual(table_entry(read_sectors(hd1, EXTENDED_START), 0)[1], 0x14)
-            # defaultEntry fixed: the boot disk stays as it was, its logical partition too
-            self.assertEqual(read_sectors(hd0, 0), hd0_before)
-            self.assertEqual(read_sectors(hd0, EXTENDED_START), hd0_ebr_before)
+        # With "the row of the last boot" the boot disk is written for the new
+        # row, and for nothing else: hd1's flags never act on its table.
+        cases = [  # what, menu fields, keys before Enter
+            ("fixed default", ["itemCount=2", "defaultEntry=1"], []),
+            ("last boot's row", ["itemCount=3", "defaultEntry=255", "lastSelected=2"], ["up"]),
+        ]
+        for what, menu, keys in cases:
+            with self.subTest(what=what), Workdir() as w:
+                hd0, hd1 = two_disks(w)
+                write_sectors(hd1, 75776, probe_payload("HD1P1"))
+                compose(hd0, *menu, "autoBoot=0", "entry1.partitionNumber=1",
+                        f"entry1.flags={ON_HD1 | ACTIVATE | HIDE}", "entry1.hideMask=0x10")
+                hd0_before = read_sectors(hd0, 0)
+                hd0_ebr_before = read_sectors(hd0, EXTENDED_START)
+                with Machine(w, hd0, extra_disks=[hd1]) as m:
+                    m.wait_menu()
+                    for key in keys:
+                        m.send_key(key)
+                    m.send_key(ENTER)
+                    report = m.wait_payload()
+                self.assertEqual(report["dx"], 0x0181)
+                hd1_after = read_sectors(hd1, 0)
+                self.assertEqual([table_entry(hd1_after, slot)[0] for slot in range(4)], [0, 0x80, 0, 0])
+                # partition 4, the small FAT16 (its probed type 0x04) hidden
+                self.assertEqual(table_entry(read_sectors(hd1, EXTENDED_START), 0)[1], 0x14)
+                # the boot disk keeps its table and its logical partition; only the row may change
+                hd0_expected = bytearray(hd0_before)
+                if keys:   # written for the row, with what the loader learnt of the BIOS
+                    hd0_expected[LAST_SELECTED] = 1
+                    hd0_expected[HAS_EXTENSIONS] = 1
+                self.assertEqual(read_sectors(hd0, 0), bytes(hd0_expected))
+                self.assertEqual(read_sectors(hd0, EXTENDED_START), hd0_ebr_before)
 
     def test_failed_boots_give_the_boot_error_and_the_menu_again(self):
         # A missing hd1, and a partition hd1 does not have after the swap's
