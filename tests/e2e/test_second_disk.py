@@ -135,6 +135,23 @@ class SecondDiskTest(unittest.TestCase):
                 self.assertEqual(read_sectors(hd0, 0), bytes(hd0_expected))
                 self.assertEqual(read_sectors(hd0, EXTENDED_START), hd0_ebr_before)
 
+    def test_a_gpt_disks_protective_table_is_never_changed(self):
+        # A run of sectors on a GPT second disk, asking to hide and activate:
+        # the flags are dropped there, as on a GPT boot disk.
+        with Workdir() as w:
+            hd0 = w.copy_fixture("boot-parts.img", "hd0.img")
+            hd1 = w.copy_fixture("gpt-parts.img", "hd1.img")
+            write_sectors(hd1, 2048, probe_payload("GPTRUN"))
+            compose(hd0, "itemCount=2", "autoBoot=0", "defaultEntry=1", "entry1.source=2", "entry1.lba=2048",
+                    "entry1.sectorCount=1", f"entry1.flags={ON_HD1 | ACTIVATE | HIDE}", "entry1.hideMask=0x1")
+            hd1_before = read_sectors(hd1, 0)
+            with Machine(w, hd0, extra_disks=[hd1]) as m:
+                m.wait_menu()
+                m.send_key(ENTER)
+                report = m.wait_payload()
+            self.assertEqual(report["id"], "GPTRUN")
+            self.assertEqual(read_sectors(hd1, 0), hd1_before)
+
     def test_failed_boots_give_the_boot_error_and_the_menu_again(self):
         # A missing hd1, and a partition hd1 does not have after the swap's
         # kilobyte was set aside: the memory and the INT 13h vector stay.
