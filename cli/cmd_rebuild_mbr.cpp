@@ -13,7 +13,6 @@ int RunRebuildMbr(const CommandLine& line) {
     if (const int stop = OpenDiskSession(line, session); stop != kExitOk) return stop;
     // Image files are written without a question; block devices ask unless --yes.
     if (!IsBlockDevice(line.operands[0])) session.reporter = TerminalReporter(TerminalReporter::Answer::ImageFile);
-    if (!LockTargetDisk(session.io)) return kExitFailure;
     if (RebuildMbr(session.io)) return kExitOk;
     if (session.reporter.refusals()) PrintError("nothing was written");
     return kExitFailure;

@@ -38,7 +38,7 @@ int RunRestore(const CommandLine& line) {
     // Refused before the lock's first write: another disk or a changed table.
     std::vector<std::uint8_t> sector0(std::max<std::size_t>(session.disk.bytesPerSector, kImageSectorBytes));
     if (!ReadSectors(session.io, 0, sector0.data(), 1)) return kExitFailure;
-    if (const Failure refused = CheckBackupFits(session.disk, sector0.data(), backup); refused.failed()) {
+    if (const Failure refused = CheckBackupFits(session.io, sector0.data(), backup); refused.failed()) {
         PrintError(FailureText(refused));
         return kExitFailure;
     }

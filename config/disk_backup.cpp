@@ -8,7 +8,10 @@
 #include <filesystem>
 
 #include "common/le_bytes.h"
+#include "common/mbr_layout.h"
 #include "disk/file_bytes.h"
+#include "partitions/gpt_read.h"
+#include "partitions/gpt_types.h"
 
 namespace tolvin {
 
@@ -143,20 +146,33 @@ Failure DecodeBackup(const std::vector<std::uint8_t>& bytes, const std::string& 
     return {};
 }
 
-Failure CheckBackupFits(const TargetDisk& disk, const std::uint8_t* sector0, const DiskBackup& backup) {
+Failure CheckBackupFits(DiskIo& io, const std::uint8_t* sector0, const DiskBackup& backup) {
     const MbrTail now = TailOf(sector0);
-    const std::uint64_t total = disk.device ? disk.device->Geometry().totalSectors : 0;
-    if (backup.bytesPerSector != disk.bytesPerSector || backup.totalSectors != total ||
+    const std::uint64_t total = io.disk.device ? io.disk.device->Geometry().totalSectors : 0;
+    if (backup.bytesPerSector != io.disk.bytesPerSector || backup.totalSectors != total ||
         now.diskSignature.get() != backup.table.diskSignature.get())
         return Failure(kTextBackupOtherDisk);
     if (std::memcmp(&now, &backup.table, sizeof(MbrTail)) != 0) return Failure(kTextBackupTableChanged);
+    // The protective table of a GPT disk stays the same when partitions are
+    // made or removed: what the GPT holds now must be clear of the sectors
+    // that go back (a BIOS boot partition is where the loader itself lives).
+    if (!HasProtectiveEntry(sector0)) return {};
+    const GptTable gpt = ReadGpt(io);
+    for (const GptPartition& partition : gpt.partitions) {
+        if (partition.sectors() == 0 || IsBiosBootType(partition.type)) continue;
+        for (const PlacementRun& run : backup.runs)
+            if (run.lba != 0 && run.lba <= partition.lastLba && partition.firstLba < run.lba + run.sectorCount)
+                return Failure(kTextBackupTableChanged);
+    }
     return {};
 }
 
 bool RestoreBackup(DiskIo& io, const DiskBackup& backup) {
+    const DiskWriteScope writing(io);
+    if (!writing.held()) return false;
     std::vector<std::uint8_t> sector0 = SectorZero(io.disk);
     if (!ReadSectors(io, 0, sector0.data(), 1)) return false;
-    const Failure refused = CheckBackupFits(io.disk, sector0.data(), backup);
+    const Failure refused = CheckBackupFits(io, sector0.data(), backup);
     if (refused.failed()) {
         io.reporter.Error(FailureText(refused, io.language));
         return false;

@@ -58,11 +58,12 @@ Failure DecodeBackup(const std::vector<std::uint8_t>& bytes, const std::string& 
 
 // Whether the backup may go back onto the target disk as it is now: the
 // same sector size, size and disk signature (else kTextBackupOtherDisk),
-// the same partition table (else kTextBackupTableChanged). sector0 holds the
+// the same partition table and, on a GPT disk, no partition of the GPT over
+// the sectors that go back (else kTextBackupTableChanged). sector0 holds the
 // disk's first sector.
-Failure CheckBackupFits(const TargetDisk& disk, const std::uint8_t* sector0, const DiskBackup& backup);
+Failure CheckBackupFits(DiskIo& io, const std::uint8_t* sector0, const DiskBackup& backup);
 
-// Reads sector 0, checks that the backup fits the disk and writes its runs
+// Under the writer's lock: reads sector 0, checks that the backup fits the disk and writes its runs
 // back in the order OrderedWrites gives (a loader's sector 0 last, the
 // conventional MBR first), then reads them back and compares.
 // Every failure is reported through io; true when the disk holds the backup.

@@ -46,6 +46,8 @@ std::uint32_t CheckDiskState(DiskIo& io) {
 bool RebuildMbr(DiskIo& io, std::span<const std::uint8_t> program) {
     if (!SectorSizeFits(io)) return false;
     if (!io.reporter.Question(MessageText(kTextRebuildQuestion, io.language))) return false;
+    const DiskWriteScope writing(io);   // from the read to the read-back
+    if (!writing.held()) return false;
     const std::uint32_t sectorBytes = io.disk.bytesPerSector;
     std::vector<std::uint8_t> current(sectorBytes);
     if (!ReadSectors(io, 0, current.data(), 1)) return false;

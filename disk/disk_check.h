@@ -24,7 +24,7 @@ std::uint32_t CheckDiskState(DiskIo& io);
 // True when CheckDiskState's answer allows installing and rebuilding.
 inline bool DiskStateUsable(std::uint32_t state) { return state != kDiskStateInvalidTable && state != kDiskStateNoTable; }
 
-// Asks the user, then writes the conventional MBR program (bytes 0..439 of
+// Asks the user and takes the writer's lock, then writes the conventional MBR program (bytes 0..439 of
 // program, which must be a 512-byte sector) to sector 0, keeping the disk's
 // bytes 440..509 (disk signature and partition table), setting 0x55 0xAA at
 // 510 and zeroing the rest of a larger sector; reads the sector back to

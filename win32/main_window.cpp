@@ -122,8 +122,6 @@ void MainWindow::RebuildMbrOfTarget() {
     std::array<std::uint8_t, 4096> program{};
     const std::uint32_t size = CopyRcdataResource(IDR_MBR, program.data(), static_cast<std::uint32_t>(program.size()));
     if (size == 0) return;
-    const DiskWriteScope writing(io_);   // another tolvin writing to the disk is waited for by nobody: refused
-    if (!writing.held()) return;
     RebuildMbr(io_, std::span<const std::uint8_t>(program.data(), size));
 }
 

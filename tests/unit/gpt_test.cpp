@@ -186,6 +186,25 @@ TEST(GptInstall, LeavesEverythingElseAsItWas) {
     EXPECT_TRUE(SgdiskFindsNoProblem(disk.path()));
 }
 
+// The protective table does not change when the GPT does: a restore is
+// refused when a partition now lies where the loader's sectors went.
+TEST(GptInstall, RestoreRefusedOverAPartitionMadeSince) {
+    test::TempFile disk, backup{"tolvin-backup"};
+    disk.Write(Fixture("gpt-parts.img"));
+    ASSERT_EQ(test::RunCli({"install", disk.path(), "--yes", "--backup", backup.path()}).exitCode, 0);
+    const auto installed = disk.Read();
+    // The BIOS boot partition, which holds the auxiliary sectors, becomes a Linux partition.
+    Output("sgdisk -t 1:8300 " + test::Quote(disk.path()));
+    const auto retyped = disk.Read();
+    ASSERT_TRUE(std::equal(retyped.begin() + 0x1B8, retyped.begin() + kSector, installed.begin() + 0x1B8));
+    ASSERT_NE(retyped, installed);
+
+    const auto restored = test::RunCli({"restore", backup.path(), disk.path(), "--yes"});
+    EXPECT_NE(restored.exitCode, 0);
+    EXPECT_TRUE(Says(restored, "has changed since the backup")) << restored.output;
+    EXPECT_TRUE(disk.Read() == retyped);
+}
+
 // A BIOS boot partition that holds another loader's code is no free area:
 // the run goes to the gap after the entry array, and the code stays.
 TEST(GptInstall, BiosBootPartitionInUseIsLeftAlone) {
