@@ -26,6 +26,7 @@ Failure CheckDiskEntries(const LoaderImage& image, unsigned disk, const Partitio
             if (walk.end != WalkEnd::Done) continue;   // past where the walk could look: not known
             return {kTextEntryPartitionMissing, which};
         }
+        if (record->gpt) return {kTextEntryOtherDiskGpt, which};
         if (e.source == kSourceFile && record->kind != kFsFat16 && record->kind != kFsFat32 && record->kind != kFsNtfs)
             return {kTextEntryFileSystemUnreadable, which};
     }

@@ -23,6 +23,10 @@ Failure BindPartitionStarts(LoaderImage& image, const GptTable* gpt) {
     for (unsigned i = 1; i < rows; ++i) {
         BootEntry& entry = entries[i - 1];
         const std::string row = std::to_string(i);
+        if (EntryDisk(entry) != 0) {   // another disk's partition: found in its own table at boot
+            if (BootsPartition(entry)) entry.lba = 0;
+            continue;
+        }
         // Whatever the source: the table the flags would change is the protective one.
         if (gpt && (entry.flags & (kFlagActivate | kFlagHide))) return {kTextGptNoActivateHide, row};
         if (!BootsPartition(entry)) continue;

@@ -73,6 +73,7 @@ std::vector<ListedPartition> ListOtherDisksPartitions(const std::vector<std::str
         DiskIo io{disk, quiet};
         if (!SelectTargetDisk(io, devicePaths[k])) continue;
         for (ListedPartition& partition : ListPartitions(io, convert)) {
+            if (partition.record.gpt) continue;   // only the boot disk's GPT partitions can be booted
             partition.disk = static_cast<unsigned>(k + 1);
             partition.line = DiskPartitionLine(partition.disk, partition.line);
             listed.push_back(std::move(partition));

@@ -51,7 +51,9 @@ std::string DiskPartitionLine(unsigned disk, const std::string& line);
 
 // The partitions of the other disks of the machine, in the order given (the
 // BIOS's, as far as the caller knows it): the first path is hd1, the next
-// hd2, up to hd7, each line with its disk's name in front. A disk that cannot
+// hd2, up to hd7, each line with its disk's name in front; the partitions of
+// a GPT are left out (the loader finds another disk's partitions in its MBR
+// table only). A disk that cannot
 // be opened or read keeps its number and adds the partitions it gave, or
 // none; its problems are not reported (the list is an offer, not a need).
 std::vector<ListedPartition> ListOtherDisksPartitions(const std::vector<std::string>& devicePaths,

@@ -236,6 +236,8 @@ TEST_F(InstallCommand, EntriesOfAnotherDiskAreCheckedAgainstThatDisk) {
          1, {"Entry 2 (hd1, partition 4) boots a partition that its disk does not have. Nothing was written."}},
         {R"({"disk": "hd1", "source": "file", "fileName": "BOOT.BIN", "partitionNumber": 1})", {"--disk", hd1Option},
          1, {"Entry 2 (hd1, partition 1) boots a file from a partition that is not FAT16, FAT32 or NTFS."}},
+        {R"({"disk": "hd1", "partitionNumber": 1})", {"--disk", "hd1=" + test::FixturePath("gpt-parts.img")},
+         1, {"Entry 2 (hd1, partition 1) boots a partition of a GPT disk that the loader does not start from"}},
         {R"({"disk": "hd1", "partitionNumber": 1})", {"--disk", "hd1=" + hd1.path() + ".missing"}, 1, {}},
         {R"({"disk": "hd1", "partitionNumber": 1})", {"--disk", hd1Option, "--disk", hd1Option},
          1, {"--disk names hd1 twice"}},

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -184,6 +185,25 @@ TEST(GptInstall, LeavesEverythingElseAsItWas) {
     ASSERT_EQ(restored.exitCode, 0) << restored.output;
     EXPECT_TRUE(disk.Read() == original);
     EXPECT_TRUE(SgdiskFindsNoProblem(disk.path()));
+}
+
+// An entry of another disk is not looked up in the boot disk's GPT: it
+// keeps lba 0, and its flags act on its own disk's table.
+TEST(GptInstall, AnotherDisksEntryIsNotBoundToThisGpt) {
+    test::TempFile disk, config{"menu.json"};
+    disk.Write(Fixture("gpt-parts.img"));
+    std::ofstream(config.path()) << R"({"settings": {"auxLba": 2048}, "entries": [{"partitionNumber": 1, "activate": false},
+                                     {"disk": "hd1", "partitionNumber": 0, "hide": true, "hiddenPartitions": [0]}]})";
+    const auto installed = test::RunCli({"install", disk.path(), "--yes", "--no-backup", "--config", config.path()});
+    ASSERT_EQ(installed.exitCode, 0) << installed.output;
+    const auto bytes = disk.Read();
+    const std::uint64_t aux = LoadLayout<LoaderBootSector>(bytes.data()).header.auxLba.get();
+    const auto entry = [&](unsigned i) {
+        return LoadLayout<BootEntry>(bytes.data() + aux * kSector + (0x1E00 - kSector) + (i - 1) * sizeof(BootEntry));
+    };
+    EXPECT_EQ(entry(1).lba.get(), 4096u);   // this disk's GPT partition 1
+    EXPECT_EQ(entry(2).lba.get(), 0u);      // not this disk's partition 0 (at 2048)
+    EXPECT_EQ(entry(2).flags & kFlagHide, kFlagHide);
 }
 
 // The protective table does not change when the GPT does: a restore is

@@ -209,15 +209,16 @@ TEST(ParsePartitionNumber, HeadOfALine) {
 }
 
 // Other disks are hd1, hd2, ... in the order given; one that cannot be
-// opened keeps its number and adds nothing, and nothing past hd7 is listed.
+// opened keeps its number and adds nothing, as does a GPT disk (the loader
+// finds another disk's partitions in its MBR table), and nothing past hd7 is listed.
 TEST(ListOtherDisksPartitions, NumberedInTheOrderGiven) {
     const std::string fat32 = test::FixturePath("parts-fat32-chs.img");
     const std::string missing = fat32 + ".missing";
     const std::vector<ListedPartition> listed =
-        ListOtherDisksPartitions({fat32, missing, fat32, fat32, fat32, fat32, fat32, fat32});
+        ListOtherDisksPartitions({fat32, missing, test::FixturePath("gpt-parts.img"), fat32, fat32, fat32, fat32, fat32});
     Lines expected;
     std::vector<std::pair<unsigned, std::int32_t>> expectedPartitions;
-    for (unsigned disk : {1, 3, 4, 5, 6, 7})
+    for (unsigned disk : {1, 4, 5, 6, 7})   // hd3, a GPT disk, offers none
         for (const char* line : {" 0:(FAT32,  39.1 MB, F32LOW)", " 1:(FAT32,  39.1 MB, F32EDGE)",
                                  " 2:(FAT32,  39.1 MB, F32HIGH)"}) {
             expected.push_back(DiskName(disk) + " " + line);
