@@ -224,10 +224,15 @@ void StoreEntry(ConfigSession& session, const EntryControls& controls) {
         const unsigned count = controls.sectorCount & 0xFFFF;
         entry.sectorCount = count == 0 ? 1 : count;
     }
-    entry.partitionNumber = static_cast<std::uint8_t>(controls.partitionNumber);   // none: 0xFF
+    // With no partition chosen (the list does not hold the entry's), the entry keeps its own.
+    const bool chosen = controls.partitionNumber >= 0;
+    entry.partitionNumber = chosen ? static_cast<std::uint8_t>(controls.partitionNumber) : stored.partitionNumber;
     entry.bootType = static_cast<std::uint8_t>(controls.bootTypeIndex);
     entry.flags = static_cast<std::uint8_t>((controls.activate ? kFlagActivate : 0) | (controls.hide ? kFlagHide : 0));
-    SetEntryDisk(entry, controls.partitionDisk, controls.swap);
+    if (chosen)
+        SetEntryDisk(entry, controls.partitionDisk, controls.swap);
+    else
+        SetEntryDisk(entry, EntryDisk(stored), EntrySwaps(stored));
     entry.hotkey = stored.hotkey.get();
     entry.hideMask = stored.hideMask.get();
     stored = entry;

@@ -127,7 +127,8 @@ HeaderControls ShowHeaderControls(const ConfigSession& session);
 EntryControls ShowEntryControls(const ConfigSession& session, const std::vector<ListedPartition>& partitions);
 
 // Stores the entry controls into BootEntry selectedItem; its hotkey and
-// hideMask stay as the table holds them.
+// hideMask stay as the table holds them, and so do its partition, disk and
+// swap when the controls choose no partition.
 void StoreEntry(ConfigSession& session, const EntryControls& entry);
 
 // heads, sectorsPerTrack and bytesPerSector of the target disk (low 16 bits).

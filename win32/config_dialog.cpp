@@ -357,6 +357,8 @@ void ConfigDialog::ShowEntry() {
     SetText(IDE_CFG_LBA, c.lbaText);
     HWND list = Item(IDC_CFG_PARTITION);
     const auto count = SendMessageA(list, CB_GETCOUNT, 0, 0);
+    // An entry whose partition the list lacks shows none (and keeps its own when stored).
+    SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     const LRESULT shown = PartitionItemData(c.partitionDisk, c.partitionNumber);
     for (LRESULT i = 0; i < count && c.partitionNumber >= 0; ++i) {
         if (SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == shown) {

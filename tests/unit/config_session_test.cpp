@@ -213,6 +213,16 @@ TEST(ConfigStore, AnotherDisksLineStoresItsDiskAndSwap) {
         EXPECT_EQ(shown.partitionDisk, partitions[c.line].disk);
         EXPECT_EQ(shown.swap, c.swap && c.line >= 2);
     }
+    // An entry whose partition the list lacks shows none and keeps its own
+    // partition, disk and swap when the controls are stored back.
+    s.image.entries[0].partitionNumber = 7;
+    SetEntryDisk(s.image.entries[0], 3, true);
+    const EntryControls unlisted = ShowEntryControls(s, partitions);
+    EXPECT_EQ(unlisted.partitionNumber, -1);
+    StoreEntry(s, unlisted);
+    EXPECT_EQ(s.image.entries[0].partitionNumber, 7);
+    EXPECT_EQ(EntryDisk(s.image.entries[0]), 3u);
+    EXPECT_TRUE(EntrySwaps(s.image.entries[0]));
 }
 
 TEST(ConfigStore, AddAndDeleteAnOs) {
