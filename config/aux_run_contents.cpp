@@ -95,11 +95,10 @@ bool FindForeignSectors(DiskIo& io, const InstallPlan& plan, const std::uint8_t*
     std::vector<Span> own;      // the auxiliary part of the installed loader
 
     if (const std::uint16_t version = DetectLoaderVersion(sector0); IsLoaderInstalled(version) || LoaderSignatureAccepted(sector0)) {
-        if (const auto layout = LayoutForVersion(version)) {
-            const LoaderHeader header = HeaderOf(sector0, *layout);
-            const std::uint64_t aux = header.auxLba.get();
+        if (const auto header = StoredHeader(sector0, version)) {
+            const std::uint64_t aux = header->auxLba.get();
             const std::uint64_t sectors = std::max<std::uint64_t>(BootAuxSectorCount(bytesPerSector),
-                                                                  ImageSectorCount(header.itemCount, bytesPerSector) - 1);
+                                                                  ImageSectorCount(header->itemCount, bytesPerSector) - 1);
             if (aux != 0) own.push_back({aux, aux + sectors, {}});
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/mbr_layout.h"
+#include "config/installed_image.h"
 #include "disk/sector_buffer.h"
 #include "partitions/gpt_types.h"
 
@@ -16,8 +17,10 @@ DiskExtent Span(std::uint64_t first, std::uint64_t last, TextId what, std::uint3
 
 // The auxLba of the loader installed in sector 0, or 0 when there is none.
 std::uint64_t InstalledAuxLba(const std::uint8_t* sector0) {
-    if (!IsLoaderInstalled(DetectLoaderVersion(sector0))) return 0;
-    return LoadLayout<LoaderBootSector>(sector0).header.auxLba.get();
+    const std::uint16_t version = DetectLoaderVersion(sector0);
+    if (!IsLoaderInstalled(version)) return 0;
+    const auto header = StoredHeader(sector0, version);
+    return header ? header->auxLba.get() : 0;
 }
 
 // Of a BIOS boot partition, no more than its first sectors are looked at

@@ -100,6 +100,12 @@ LoaderHeader HeaderOf(const std::uint8_t* imageBytes, const ImageLayout& layout)
     return header;
 }
 
+std::optional<LoaderHeader> StoredHeader(const std::uint8_t* sector0, std::uint16_t version) {
+    const auto layout = LayoutForVersion(version);
+    if (!layout) return std::nullopt;
+    return HeaderOf(sector0, *layout);
+}
+
 BootEntry EntryOf(const std::uint8_t* imageBytes, const ImageLayout& layout, unsigned i) {
     const std::uint8_t* raw = imageBytes + layout.entryTableOffset + (i - 1) * layout.entryBytes;
     BootEntry entry{};

@@ -38,6 +38,10 @@ InstalledImage InstalledImageFromBytes(const std::vector<std::uint8_t>& bytes);
 // header (the older 25-byte header has no heads and sectorsPerTrack: they read 0).
 LoaderHeader HeaderOf(const std::uint8_t* imageBytes, const ImageLayout& layout);
 
+// The settings of the loader a sector 0 of the given version holds, read by
+// that version's layout; nothing for a version without a known layout.
+std::optional<LoaderHeader> StoredHeader(const std::uint8_t* sector0, std::uint16_t version);
+
 // Entry i (1-based) of an image of the given layout, widened to the current
 // record; imageBytes must hold the whole entry table.
 BootEntry EntryOf(const std::uint8_t* imageBytes, const ImageLayout& layout, unsigned i);

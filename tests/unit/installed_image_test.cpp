@@ -91,6 +91,9 @@ TEST(ReadInstalledImage, OlderHeaderWidensWithoutGeometry) {
     const BootEntry e = EntryOf(bytes.data(), layout, 2);
     EXPECT_STREQ(e.fileName.data(), "NTLDR");
     EXPECT_EQ(e.hideMask.get(), 0);   // 0.1.x entries have no hide mask
+    // The settings of a sector 0 go by its version's layout, never the current one.
+    EXPECT_EQ(StoredHeader(bytes.data(), 0x0104)->auxLba.get(), 77u);
+    EXPECT_FALSE(StoredHeader(bytes.data(), 0x0999));
 }
 
 class InfoCommand : public ::testing::Test {
