@@ -34,8 +34,8 @@ int RunExport(const CommandLine& line) {
     }
     const std::string json = ConfigToJson(image, *codepage);
     if (!out) {
-        std::fwrite(json.data(), 1, json.size(), stdout);
-        return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
+        const bool written = std::fwrite(json.data(), 1, json.size(), stdout) == json.size();
+        return written && std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
     }
     std::string systemText;
     if (!ReplaceFileBytes(*out, reinterpret_cast<const std::uint8_t*>(json.data()), json.size(), systemText)) {

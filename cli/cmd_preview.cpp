@@ -2,18 +2,15 @@
 // on a disk (or saved in a file) as the BIOS will show it when it starts: the
 // stored glyph cells and colours, the selected row highlighted and the
 // countdown's first digits, from the image alone.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <string>
 
 #include "cli/command.h"
 #include "cli/disk_session.h"
 #include "cli/image_source.h"
 #include "cli/terminal_text.h"
-#include "common/utf8_path.h"
 #include "config/installed_image.h"
+#include "disk/file_bytes.h"
 #include "disk/file_identity.h"
 #include "graphics/boot_screen.h"
 #include "graphics/glyph_codec.h"
@@ -30,13 +27,6 @@ namespace {
 constexpr int kColumnsLeft = kPreviewMenuOffset / kCellWidth;
 constexpr int kRowsAbove = (kPreviewMenuOffset + kCellHeight - 1) / kCellHeight;
 constexpr int kFirstRowTop = kPreviewMenuOffset - kRowsAbove * kCellHeight;
-
-bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(PathFromUtf8(path), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
-}
 
 std::string Summary(const std::string& out, const LoaderHeader& header, const BootScreen& screen) {
     if (!screen.menuShown) return out + ": the menu is hidden at boot (hideMenu); the screen stays blank";
@@ -62,8 +52,11 @@ int RunPreview(const CommandLine& line) {
     DrawBootScreen(screen, header.menuX - kColumnsLeft, header.menuY - kRowsAbove, shown,
                    {0, kFirstRowTop, kPreviewWidth, kPreviewHeight - kFirstRowTop});
 
-    if (!WriteFile(out, EncodePng(shown, {0, 0, kPreviewWidth, kPreviewHeight}))) {
-        PrintError("cannot write " + out + ": " + std::strerror(errno));
+    // An existing picture stays whole until the new one is written.
+    const std::vector<std::uint8_t> png = EncodePng(shown, {0, 0, kPreviewWidth, kPreviewHeight});
+    std::string systemText;
+    if (!ReplaceFileBytes(out, png.data(), png.size(), systemText)) {
+        PrintError(FailureText(Failure(kTextCannotWriteFile, out, systemText)));
         return kExitFailure;
     }
     PrintLine(Summary(out, header, screen));

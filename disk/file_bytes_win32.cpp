@@ -58,8 +58,9 @@ bool ReadFileBytes(const std::string& path, std::size_t capacity, std::vector<st
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return Fail(systemText);
     LARGE_INTEGER size{};
-    bool ok = GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) != 0;
-    if (!ok) Fail(systemText);
+    bool ok = GetFileType(file) == FILE_TYPE_DISK;   // a file, not a pipe or a device
+    if (!ok) systemText = SystemErrorText(ERROR_INVALID_PARAMETER);
+    if (ok && GetFileSizeEx(file, &size) == 0) ok = Fail(systemText);
     if (ok && (size.QuadPart <= 0 || static_cast<std::uint64_t>(size.QuadPart) > capacity)) ok = false;
     if (ok) {
         bytes.assign(static_cast<std::size_t>(size.QuadPart), 0);

@@ -129,7 +129,8 @@ TEST_F(PreviewCommand, RefusesWhatHoldsNoReadableMenu) {
         return test::RunCli({"preview", disk.path(), blank.path() + "/menu.png"});   // a file is no directory
     }();
     EXPECT_EQ(unwritable.exitCode, 1) << unwritable.output;
-    EXPECT_NE(unwritable.output.find("cannot write"), std::string::npos) << unwritable.output;
+    EXPECT_NE(unwritable.output.find("Cannot write the file " + blank.path() + "/menu.png"), std::string::npos)
+        << unwritable.output;
     for (const Case& k : cases) {
         const auto result = test::RunCli(k.args);
         EXPECT_EQ(result.exitCode, k.exitCode) << result.output;
