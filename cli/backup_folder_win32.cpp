@@ -5,7 +5,8 @@
 namespace tolvin::cli {
 
 std::filesystem::path BackupFolder() {
-    if (const char* local = std::getenv("LOCALAPPDATA"); local && *local) return std::filesystem::path(local) / "tolvin";
+    // The wide environment: the folder's name may lie outside the ANSI code page.
+    if (const wchar_t* local = _wgetenv(L"LOCALAPPDATA"); local && *local) return std::filesystem::path(local) / "tolvin";
     return std::filesystem::current_path();
 }
 

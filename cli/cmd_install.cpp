@@ -18,6 +18,7 @@
 #include "cli/disk_session.h"
 #include "cli/terminal_text.h"
 #include "common/text_helpers.h"
+#include "common/utf8_path.h"
 #include "config/aux_run_contents.h"
 #include "config/disk_backup.h"
 #include "config/entry_disks.h"
@@ -87,11 +88,11 @@ bool SaveBackup(DiskSession& session, const InstallPlan& plan, const std::option
     if (named) {
         backupPath = *named;
         std::string systemText;
-        const std::string folder = std::filesystem::path(backupPath).parent_path().string();
+        const std::string folder = Utf8FromPath(PathFromUtf8(backupPath).parent_path());
         if (!MakeFolders(folder, systemText)) failure = {kTextBackupNotSaved, backupPath, systemText};
         else failure = WriteBackupFile(backup, backupPath);
     } else {
-        failure = WriteBackupInFolder(backup, BackupFolder().string(), diskPath, backupPath);
+        failure = WriteBackupInFolder(backup, Utf8FromPath(BackupFolder()), diskPath, backupPath);
     }
     if (failure.failed()) {
         PrintError(FailureText(failure));
@@ -281,7 +282,7 @@ int RunInstall(const CommandLine& line) {
         PrintLine(line.Has("--no-backup") ? std::string("backup: none (--no-backup)")
                   : namedBackup           ? "backup: the sectors to be overwritten would be saved in " + *namedBackup
                                           : "backup: the sectors to be overwritten would be saved in a new file in " +
-                                      BackupFolder().string());
+                                      Utf8FromPath(BackupFolder()));
         PrintLine("dry run: nothing was written");
         return kExitOk;
     }

@@ -9,6 +9,7 @@
 
 #include "common/le_bytes.h"
 #include "common/mbr_layout.h"
+#include "common/utf8_path.h"
 #include "disk/file_bytes.h"
 #include "partitions/gpt_read.h"
 #include "partitions/gpt_types.h"
@@ -84,7 +85,7 @@ Failure WriteBackupFile(const DiskBackup& backup, const std::string& path) {
 }
 
 std::string BackupFileName(const std::string& diskPath, std::chrono::system_clock::time_point when) {
-    std::string name = std::filesystem::path(diskPath).filename().string();
+    std::string name = Utf8FromPath(PathFromUtf8(diskPath).filename());
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.') c = '_';
     const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
@@ -106,7 +107,8 @@ Failure WriteBackupInFolder(const DiskBackup& backup, const std::string& folder,
                             std::string& path) {
     std::string systemText;
     if (!MakeFolders(folder, systemText)) return {kTextBackupNotSaved, folder, systemText};
-    const std::string first = (std::filesystem::path(folder) / BackupFileName(diskPath, std::chrono::system_clock::now())).string();
+    const std::string first =
+        Utf8FromPath(PathFromUtf8(folder) / BackupFileName(diskPath, std::chrono::system_clock::now()));
     const std::string stem = first.substr(0, first.size() - 4);   // without ".bin"
     for (unsigned counter = 1; counter <= 1000; ++counter) {
         path = counter == 1 ? first : stem + "-" + std::to_string(counter) + ".bin";

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "boot/blobs.h"
@@ -99,6 +100,19 @@ TEST(PlanInstall, NamesWhatIsInTheWayOfAGptDiskInEitherLanguage) {
         EXPECT_NE(FailureText(refused).find(c.english), std::string::npos) << FailureText(refused);
         const std::string chinese = FailureText(refused, Language::SimplifiedChinese);
         EXPECT_NE(chinese.find(c.chinese), std::string::npos) << chinese;
+    }
+}
+
+// A backup's name comes from the disk's file name, in letters, digits, '-'
+// and '.' only, whatever the name holds (on Windows too, where the path is
+// UTF-8 beyond the ANSI code page).
+TEST(BackupFileName, KeepsSafeCharactersOfTheDisksName) {
+    const auto when = std::chrono::system_clock::time_point{};
+    for (const auto& [path, start] : {std::pair<std::string, std::string>{"/tmp/disk-1.img", "backup-disk-1.img-"},
+                                      {"/tmp/disk \xC3\xA4 1 \xE7\xA3\x81.img", "backup-disk____1____.img-"}}) {
+        const std::string name = BackupFileName(path, when);
+        EXPECT_EQ(name.rfind(start, 0), 0u) << name;
+        EXPECT_EQ(name.substr(name.size() - 4), ".bin");
     }
 }
 
