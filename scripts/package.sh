@@ -77,7 +77,7 @@ Version: $version
 Architecture: $arch
 Maintainer: $maintainer
 Installed-Size: $installed_size
-Depends: $depends
+Depends: $depends, fonts-dejavu-core
 Section: admin
 Priority: optional
 Description: configurator of the TOLVIN boot manager for PCs

@@ -432,7 +432,7 @@ EntryControls ConfigDialog::EntryFromControls() const {
     c.bootTypeIndex = Selection(IDC_CFG_BOOT_TYPE);
     c.activate = Checked(IDK_CFG_ACTIVATE);
     c.hide = Checked(IDK_CFG_HIDE);
-    c.swap = Checked(IDK_CFG_SWAP) && c.partitionDisk != 0;
+    c.swap = Checked(IDK_CFG_SWAP);   // (kept for another disk only: SetEntryDisk)
     return c;
 }
 

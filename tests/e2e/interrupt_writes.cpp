@@ -97,10 +97,13 @@ int main(int argc, char** argv) {
     else Fail("unknown operation " + operation);
 
     const bool expected = fault == "none";
-    if (done != expected) {
+    // A failure that came before the faulty write tests nothing: it fails the run.
+    const bool faultReached = expected || faulty.writesSeen >= faulty.failNthWrite;
+    if (done != expected || !faultReached) {
         for (const std::string& error : reporter.errors)
             std::fprintf(stderr, "tolvin_e2e_interrupt: %s\n", error.c_str());
-        Fail(done ? "the " + operation + " did not reach write " + fault : "the " + operation + " failed");
+        Fail(done || !faultReached ? "the " + operation + " did not reach write " + fault
+                                   : "the " + operation + " failed");
     }
     return 0;
 }

@@ -500,7 +500,9 @@ void AnotherDisksPartition(const std::string& exe, const std::string& dir, const
     const Captions captions = CaptionsOf(Language::English);
     const std::string second = dir + "\\second-disk.img";   // the same partitions, so the numbers repeat
     CopyFileA(disk.c_str(), second.c_str(), FALSE);
+    const Bytes before = ReadFileBytes(disk, 1 << 20);
     Configurator app(exe, {disk, second});
+    Check(app.main() != nullptr, "the main window opens with two disks");
     if (!app.main()) return;
     app.Press(IDB_MAIN_CONFIG);
     HWND dialog = WaitForWindow(app.process(), captions.config);
@@ -538,7 +540,8 @@ void AnotherDisksPartition(const std::string& exe, const std::string& dir, const
     Check(!Enabled(dialog, IDK_CFG_SWAP), "the boot disk's own partition cannot swap");
     ClickLater(dialog, IDCANCEL);
     WaitFor([&] { return !IsWindow(dialog); });
-    Check(!IsWindow(dialog) && app.Exit() == 0, "Cancel writes nothing and ends the dialog");
+    Check(!IsWindow(dialog) && app.Exit() == 0 && ReadFileBytes(disk, 1 << 20) == before,
+          "Cancel writes nothing and ends the dialog");
 }
 
 void ChineseConfigDialogs(const std::string& exe, const std::string& disk, const std::string& shots) {

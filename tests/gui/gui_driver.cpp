@@ -356,6 +356,7 @@ DWORD WINAPI AskFileQuestion(void* question) {
 bool AnswerFileDialog(AskFileName ask, const std::string& name, std::string& chosen) {
     FileQuestion question{ask, {}};
     HANDLE asking = CreateThread(nullptr, 0, AskFileQuestion, &question, 0, nullptr);
+    Check(asking != nullptr, "the file dialog's thread starts");
     if (!asking) return false;
     const DWORD self = GetCurrentProcessId();
     HWND dialog = nullptr;

@@ -51,9 +51,15 @@ if [ -f "$work/main.bmp" ]; then
   convert "$work/main.bmp" "$out/main-$language.png" && rm -f "$work/main.bmp"
   echo "screenshot: $out/main-$language.png"
 fi
-for shot in config hotkey hidden installed; do
+for shot in config hotkey hidden installed picture-refused; do
   if [ -f "$work/dialog-$shot.bmp" ]; then
     convert "$work/dialog-$shot.bmp" "$out/$shot-$language.png" && rm -f "$work/dialog-$shot.bmp"
+    echo "screenshot: $out/$shot-$language.png"
+  fi
+done
+for shot in unopened-image hidden-other-disk; do
+  if [ -f "$work/$shot.bmp" ]; then
+    convert "$work/$shot.bmp" "$out/$shot-$language.png" && rm -f "$work/$shot.bmp"
     echo "screenshot: $out/$shot-$language.png"
   fi
 done

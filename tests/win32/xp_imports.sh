@@ -44,7 +44,7 @@ for program in "$@"; do
                  dll != "" && /^\t[0-9a-f]+\t +[0-9]+ +[A-Za-z_]/ { print dll, $3 }' <<<"$dump")
   if [ -z "$imports" ]; then
     echo "$program: no imports found (objdump's format changed?)" >&2
-    failed=1
+    status=1
     continue
   fi
   while read -r dll function; do
