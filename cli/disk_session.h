@@ -58,10 +58,6 @@ int OpenDiskSession(const CommandLine& line, DiskSession& session, std::size_t d
 int OpenDiskSessionAt(const CommandLine& line, DiskSession& session, const std::string& path,
                       std::uint32_t imageSectorSize = 0);
 
-// Whether path names a block device (a whole disk of the machine) rather
-// than an image file: writing to one asks first unless --yes.
-bool IsBlockDevice(const std::string& path);
-
 // Whether the standard input is a terminal, where a question can be answered.
 bool InputIsTerminal();
 

@@ -55,15 +55,6 @@ bool IsSyslinuxLoader(const std::uint8_t* chunk) {
                        [&](std::string_view name) { return std::memcmp(chunk, name.data(), name.size()) == 0; });
 }
 
-bool HasSignatureCopy(const std::uint8_t* chunk) {
-    for (std::size_t i = 0; i + 1 < sizeof kLoaderSignature; ++i) {
-        const auto a = static_cast<char>(chunk[kSignatureCopyInChunk + i]);
-        const char b = kLoaderSignature[i];
-        if (a != b && !(std::isalpha(static_cast<unsigned char>(b)) && (a ^ 0x20) == b)) return false;
-    }
-    return true;
-}
-
 // A range of LBAs and what it holds.
 struct Span {
     std::uint64_t first, end;   // [first, end) in LBAs
@@ -135,7 +126,7 @@ bool FindForeignSectors(DiskIo& io, const InstallPlan& plan, const std::uint8_t*
                         kSyslinuxMaxSectors, GetLe16(chunk + kSyslinuxDataSectors) + GetLe16(chunk + kSyslinuxAdvSectors));
                     owners.push_back({lba, lba + std::max<std::uint64_t>(1, (sectors + chunksPerSector - 1) / chunksPerSector),
                                       kSyslinuxLoader});
-                } else if (HasSignatureCopy(chunk)) {
+                } else if (IsSignatureCopy(chunk + kSignatureCopyInChunk)) {
                     // The copy lies in image chunk kSignatureCopyChunk; the
                     // auxiliary part starts with the image's second sector.
                     const std::uint64_t chunkNumber = lba * chunksPerSector + c;

@@ -12,7 +12,7 @@ namespace {
 bool HasSignatureCopy(const std::vector<std::uint8_t>& bytes) {
     const std::size_t at = offsetof(LoaderImage, signatureCopy);
     if (bytes.size() < at + sizeof(LoaderImage::signatureCopy)) return false;
-    return EqualsIgnoringAsciiCase(&bytes[at], kLoaderSignature, sizeof(kLoaderSignature));
+    return IsSignatureCopy(&bytes[at]);
 }
 
 // Copies length bytes from offset from of the bytes read, as far as they
@@ -98,6 +98,10 @@ LoaderHeader HeaderOf(const std::uint8_t* imageBytes, const ImageLayout& layout)
     std::memcpy(reinterpret_cast<std::uint8_t*>(&header) + skipped, imageBytes + layout.headerOffset,
                 layout.headerBytes);
     return header;
+}
+
+bool IsSignatureCopy(const std::uint8_t* copy) {
+    return EqualsIgnoringAsciiCase(copy, kLoaderSignature, sizeof(kLoaderSignature));
 }
 
 std::optional<LoaderHeader> StoredHeader(const std::uint8_t* sector0, std::uint16_t version) {

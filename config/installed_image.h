@@ -34,6 +34,10 @@ bool ReadInstalledImage(SectorDevice& device, InstalledImage& image, IoStatus& s
 // a shorter file reads as zeros past its end).
 InstalledImage InstalledImageFromBytes(const std::vector<std::uint8_t>& bytes);
 
+// Whether the 16 bytes at copy are the loader's signature copy (letter case
+// aside): the last bytes of an image's auxiliary code.
+bool IsSignatureCopy(const std::uint8_t* copy);
+
 // The settings stored in an image of the given layout, widened to the current
 // header (the older 25-byte header has no heads and sectorsPerTrack: they read 0).
 LoaderHeader HeaderOf(const std::uint8_t* imageBytes, const ImageLayout& layout);

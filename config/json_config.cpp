@@ -592,14 +592,7 @@ Failure ConfigFromJson(std::string_view text, LoaderImage& image, MenuLookPlan& 
     plan = MenuLookPlan{};
     if (const Failure shape = CheckJsonShape(text); shape.failed()) return shape;
     try {
-        Json config;
-        try {
-            config = Json::parse(text.begin(), text.end());
-        } catch (const Json::parse_error& e) {
-            std::string why = e.what();
-            if (const std::size_t end = why.find("] "); end != std::string::npos) why.erase(0, end + 2);
-            return Failure(kTextConfigNotJson, {}, why);
-        }
+        Json config = Json::parse(text.begin(), text.end());   // its shape was checked above
         CheckKeys(config, "", {"codepage", "settings", "entries", "nextDeviceHotkey", "background", "digits"});
         const std::string entriesExpected = "a list of 1 to " + std::to_string(kMaxOsEntries) + " entries";
         if (!config.contains("entries")) Fail(kTextConfigBadValue, "entries", entriesExpected);

@@ -24,6 +24,10 @@
 
 namespace tolvin {
 
+// Whether path names a block device (a whole disk of the machine: a
+// "\\.\" device on Windows) rather than an image file.
+bool IsBlockDevice(const std::string& path);
+
 struct FileIdentity {
     std::uint64_t volume = 0;   // st_dev, or the volume serial number
     std::uint64_t file = 0;     // st_ino or the device number; the file index

@@ -11,6 +11,11 @@
 
 namespace tolvin {
 
+bool IsBlockDevice(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISBLK(info.st_mode);
+}
+
 namespace {
 
 class FlockDiskLock final : public DiskLock {

@@ -9,9 +9,9 @@
 
 namespace tolvin {
 
-namespace {
+bool IsBlockDevice(const std::string& path) { return path.rfind("\\\\.\\", 0) == 0 || path.rfind("//./", 0) == 0; }
 
-bool IsDevicePath(const std::string& path) { return path.rfind("\\\\.\\", 0) == 0 || path.rfind("//./", 0) == 0; }
+namespace {
 
 // Exists while a writer holds the disk: a second CreateMutex of the same
 // name finds it and knows the disk is in use.
@@ -28,7 +28,7 @@ private:
 
 std::optional<FileIdentity> IdentifyFile(const std::string& path) {
     if (path.empty()) return std::nullopt;
-    if (IsDevicePath(path)) {
+    if (IsBlockDevice(path)) {
         FileIdentity identity;
         for (char c : path.substr(4)) identity.device += c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
         return identity;

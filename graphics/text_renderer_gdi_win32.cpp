@@ -8,20 +8,13 @@
 #include <cwchar>
 #include <string>
 
+#include "disk/wide_path_win32.h"
 #include "graphics/gdi_canvas_win32.h"
 #include "graphics/text_renderer.h"
 
 namespace tolvin {
 
 namespace {
-
-std::wstring Utf16(const std::string& text) {
-    if (text.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(std::max(n, 0)), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-    return wide;
-}
 
 class GdiTextRenderer final : public TextRenderer {
 public:
@@ -32,7 +25,7 @@ public:
 
     TextMask RenderLine(const std::string& text) const override {
         TextMask mask;
-        const std::wstring wide = Utf16(text);
+        const std::wstring wide = WideFromUtf8(text);
         // Measure with the font in a scratch context, then draw white on black.
         auto probe = GdiCanvas::Create(1, 1);
         if (!probe) return mask;
@@ -85,7 +78,7 @@ std::unique_ptr<TextRenderer> CreateUiFont(const std::string& face, int points, 
     // Smoothed edges would be shades outside the palette, lost at boot.
     logFont.lfQuality = NONANTIALIASED_QUALITY;
     logFont.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
-    const std::wstring wideFace = Utf16(face);
+    const std::wstring wideFace = WideFromUtf8(face);
     std::wcsncpy(logFont.lfFaceName, wideFace.c_str(), LF_FACESIZE - 1);
     HFONT font = CreateFontIndirectW(&logFont);
     if (!font) {

@@ -39,13 +39,6 @@ constexpr KnownType kKnownTypes[] = {
 // Byte order of the text's 16 hex pairs in the stored GUID.
 constexpr int kStoredIndex[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 }  // namespace
 
 std::string GuidText(const GptGuid& guid) {
@@ -57,22 +50,6 @@ std::string GuidText(const GptGuid& guid) {
         text += pair;
     }
     return text;
-}
-
-GptGuid GuidFromText(const std::string& text) {
-    GptGuid guid{};
-    if (text.size() != 36) return GptGuid{};
-    std::size_t at = 0;
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) {
-            if (text[at++] != '-') return GptGuid{};
-        }
-        const int high = HexValue(text[at]), low = HexValue(text[at + 1]);
-        if (high < 0 || low < 0) return GptGuid{};
-        guid[kStoredIndex[i]] = static_cast<std::uint8_t>(high * 16 + low);
-        at += 2;
-    }
-    return guid;
 }
 
 std::string GptTypeName(const GptGuid& type) {

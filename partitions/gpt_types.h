@@ -12,10 +12,6 @@ namespace tolvin {
 // little-endian, the last eight bytes in order; upper-case hex digits.
 std::string GuidText(const GptGuid& guid);
 
-// The GUID of a text as GuidText writes it (either letter case); all zero
-// when the text is no GUID.
-GptGuid GuidFromText(const std::string& text);
-
 // "EFI system", "BIOS boot", "Microsoft basic data", "Linux file system",
 // "Linux swap", ...; GuidText for a type not in the table.
 std::string GptTypeName(const GptGuid& type);
