@@ -200,6 +200,10 @@ bool DecodeRle(const std::uint8_t* data, std::size_t size, std::size_t offset, c
         const unsigned value = data[at + 1];
         at += 2;
         if (count > 0) {   // a run of count pixels
+            if (x >= info.width || row >= info.height) {   // wholly off the picture: nothing to draw
+                x += count;
+                continue;
+            }
             for (unsigned k = 0; k < count; ++k) put(four ? ((k % 2) ? value & 0x0F : value >> 4) : value);
             continue;
         }

@@ -1,5 +1,6 @@
 #include "partitions/fs_sector_size.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -30,7 +31,9 @@ std::uint32_t StatedSectorSize(const std::uint8_t* boot) {
 std::uint32_t FileSystemSectorSizeMismatch(DiskIo& io) {
     const std::uint32_t inUse = io.disk.bytesPerSector;
     if (!io.disk.device || inUse == 0 || inUse > kLargestSector) return 0;
-    std::vector<std::uint8_t> sector0(inUse), boot(inUse);
+    // Never less than the 512 bytes the table and boot-sector readers look at.
+    const std::size_t bufferBytes = std::max<std::size_t>(inUse, 512);
+    std::vector<std::uint8_t> sector0(bufferBytes), boot(bufferBytes);
     if (!io.disk.device->Read(0, sector0.data(), 1)) return 0;
     for (std::size_t slot = 0; slot < 4; ++slot) {
         const PartitionEntry entry = PartitionEntryAt(sector0.data(), slot);
