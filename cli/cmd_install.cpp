@@ -216,7 +216,7 @@ bool AcceptAuxContents(DiskSession& session, const CommandLine& line, const Inst
         session.reporter.Warning(Format("LBA %llu..%llu hold%s %s, which the install overwrites",
                                         static_cast<unsigned long long>(run.first),
                                         static_cast<unsigned long long>(run.first + run.count - 1),
-                                        run.count == 1 ? "s" : "", run.what.c_str()));
+                                        run.count == 1 ? "s" : "", MessageText(run.what).c_str()));
     if (foreign.empty() || !line.Has("--no-backup") || line.Has("--force")) return true;
     PrintError("without a backup these sectors would be lost: leave out --no-backup, or give --force to overwrite "
                "them anyway. Nothing was written.");

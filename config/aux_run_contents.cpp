@@ -16,11 +16,11 @@ using namespace std::string_view_literals;
 
 constexpr std::size_t kChunk = 512;   // signatures are looked for in every 512 bytes of a sector
 
-constexpr char kGrubCore[] = "GRUB 2's core image";
-constexpr char kSyslinuxBoot[] = "SYSLINUX's boot sector";
-constexpr char kSyslinuxLoader[] = "SYSLINUX's ldlinux.sys";
-constexpr char kOwnImage[] = "an image of this loader";
-constexpr char kData[] = "data";
+constexpr TextId kGrubCore = kTextForeignGrubCore;
+constexpr TextId kSyslinuxBoot = kTextForeignSyslinuxBoot;
+constexpr TextId kSyslinuxLoader = kTextForeignSyslinuxLoader;
+constexpr TextId kOwnImage = kTextForeignOwnImage;
+constexpr TextId kData = kTextForeignData;
 
 // The messages at the end of GRUB 2's diskboot.img, the first sector of its core image.
 constexpr std::string_view kGrubDiskboot = "loading\0.\0\r\n\0Geom\0Read\0 Error"sv;
@@ -58,7 +58,7 @@ bool IsSyslinuxLoader(const std::uint8_t* chunk) {
 // A range of LBAs and what it holds.
 struct Span {
     std::uint64_t first, end;   // [first, end) in LBAs
-    std::string what;
+    TextId what;
 };
 
 // GRUB's core image from its diskboot sector at lba: the sector and the
@@ -73,8 +73,9 @@ Span GrubCore(std::uint64_t lba, const std::uint8_t* chunk, std::uint32_t chunks
 
 }  // namespace
 
-std::string ForeignSectorsText(const ForeignSectors& run) {
-    return "LBA " + std::to_string(run.first) + ".." + std::to_string(run.first + run.count - 1) + ": " + run.what;
+std::string ForeignSectorsText(const ForeignSectors& run, Language language) {
+    return "LBA " + std::to_string(run.first) + ".." + std::to_string(run.first + run.count - 1) + ": " +
+           MessageText(run.what, language);
 }
 
 bool FindForeignSectors(DiskIo& io, const InstallPlan& plan, const std::uint8_t* sector0,
@@ -106,7 +107,7 @@ bool FindForeignSectors(DiskIo& io, const InstallPlan& plan, const std::uint8_t*
     struct Seen {
         std::uint64_t lba;
         bool zero;
-        const char* starts;   // what a signature in this sector says begins here; null: none
+        TextId starts;   // what a signature in this sector says begins here; kTextNone: none
     };
     std::vector<Seen> seen;
     for (const PlacementRun& run : plan.writes) {
@@ -114,7 +115,7 @@ bool FindForeignSectors(DiskIo& io, const InstallPlan& plan, const std::uint8_t*
         for (std::uint64_t lba = run.lba; lba < run.lba + run.sectorCount; ++lba) {
             if (!ReadSectors(io, lba, sector.data(), 1)) return false;
             Seen s{lba, std::all_of(sector.begin(), sector.begin() + bytesPerSector, [](std::uint8_t b) { return b == 0; }),
-                   nullptr};
+                   kTextNone};
             for (std::uint32_t c = 0; c < chunksPerSector && !s.zero; ++c) {
                 const std::uint8_t* chunk = sector.data() + std::size_t{c} * kChunk;
                 if (Contains(chunk, kGrubDiskboot)) {
@@ -153,9 +154,9 @@ bool FindForeignSectors(DiskIo& io, const InstallPlan& plan, const std::uint8_t*
             onlyZerosSince = false;
             continue;
         }
-        const char* what = kData;
-        if (const Span* owner = inside(owners, s.lba)) what = owner->what.c_str();
-        else if (s.starts) what = s.starts;
+        TextId what = kData;
+        if (const Span* owner = inside(owners, s.lba)) what = owner->what;
+        else if (s.starts != kTextNone) what = s.starts;
         ForeignSectors* last = found.empty() ? nullptr : &found.back();
         const bool joins = last && last->what == what &&
                            (last->first + last->count == s.lba || (onlyZerosSince && last->what != kData));

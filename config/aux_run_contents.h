@@ -17,13 +17,13 @@ namespace tolvin {
 struct ForeignSectors {
     std::uint64_t first = 0;
     std::uint64_t count = 0;
-    std::string what;   // "GRUB 2's core image", "SYSLINUX's boot sector", "SYSLINUX's ldlinux.sys",
-                        // "an image of this loader", "data"
+    TextId what = kTextForeignData;   // "GRUB 2's core image", "SYSLINUX's boot sector",
+                                      // "SYSLINUX's ldlinux.sys", "an image of this loader", "data"
     bool operator==(const ForeignSectors&) const = default;
 };
 
 // "LBA 1..21: GRUB 2's core image", for messages and test output.
-std::string ForeignSectorsText(const ForeignSectors& run);
+std::string ForeignSectorsText(const ForeignSectors& run, Language language = Language::English);
 inline void PrintTo(const ForeignSectors& run, std::ostream* out) { *out << ForeignSectorsText(run); }
 
 // The runs of the plan's writes after sector 0 that hold neither zeros nor

@@ -278,11 +278,12 @@ bool WriteConfigToDisk(ConfigSession& session, DiskIo& io, const EntryControls& 
     if (!ReadSectors(io, 0, sector.data(), 1)) return false;
     const std::uint16_t installed = CheckLoaderVersion(session, sector.data());
     StoreHeader(session, entry, header, io.disk);
-    return InstallSessionImage(session, io, installed);
+    return InstallSessionImage(session, io, installed, nullptr, true);
 }
 
-bool InstallSessionImage(ConfigSession& session, DiskIo& io, std::uint16_t installedBefore, WriteProgress* progress) {
-    if (!InstallImage(io, session.image, progress)) return false;
+bool InstallSessionImage(ConfigSession& session, DiskIo& io, std::uint16_t installedBefore, WriteProgress* progress,
+                         bool askAboutForeignSectors) {
+    if (!InstallImage(io, session.image, progress, askAboutForeignSectors)) return false;
     if (IsLoaderInstalled(installedBefore)) {
         io.reporter.Information(MessageText(kTextConfigured, io.language));
     } else {

@@ -153,7 +153,8 @@ unsigned SecondsFromTicks(std::uint16_t ticks);
 std::uint64_t ParseTypedNumber(const std::string& text, std::uint64_t fallback);
 
 // Stores the controls and installs the image on the target disk through the
-// safe install; tells the user the outcome ("successfully installed" for a
+// safe install, asking first when the auxiliary sectors hold something
+// else (the dialog keeps no backup); tells the user the outcome ("successfully installed" for a
 // disk without the loader, "successfully configged" for one with it).
 // Returns true when the image was installed.
 bool WriteConfigToDisk(ConfigSession& session, DiskIo& io, const EntryControls& entry, const HeaderControls& header);
@@ -162,7 +163,7 @@ bool WriteConfigToDisk(ConfigSession& session, DiskIo& io, const EntryControls& 
 // carried before (0: none). progress, when given, receives how far the
 // writes got (see InstallImage).
 bool InstallSessionImage(ConfigSession& session, DiskIo& io, std::uint16_t installedBefore,
-                         WriteProgress* progress = nullptr);
+                         WriteProgress* progress = nullptr, bool askAboutForeignSectors = false);
 
 // Stores the controls, takes the disk's partition table into sector 0 and
 // saves the image's stored length as a chain-loadable file, replacing the

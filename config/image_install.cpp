@@ -6,6 +6,7 @@
 #include "boot/blobs.h"
 #include "common/ascii.h"
 #include "common/mbr_layout.h"
+#include "config/aux_run_contents.h"
 #include "config/gpt_entries.h"
 #include "config/gpt_placement.h"
 #include "disk/file_bytes.h"
@@ -171,7 +172,22 @@ bool TakeMbrTail(DiskIo& io, LoaderImage& image) {
     return true;
 }
 
-bool InstallImage(DiskIo& io, LoaderImage& image, WriteProgress* progress) {
+namespace {
+
+// Whether the auxiliary run may be written: it holds nothing of anyone else's,
+// or the user agrees to lose what it holds. False too when it cannot be read.
+bool ForeignSectorsAccepted(DiskIo& io, const InstallPlan& plan, const std::uint8_t* sector0) {
+    std::vector<ForeignSectors> foreign;
+    if (!FindForeignSectors(io, plan, sector0, foreign)) return false;
+    if (foreign.empty()) return true;
+    std::string runs;
+    for (const ForeignSectors& run : foreign) runs += (runs.empty() ? "" : "; ") + ForeignSectorsText(run, io.language);
+    return io.reporter.Question(FormatText(MessageText(kTextForeignSectorsQuestion, io.language), {TextArg{runs}}));
+}
+
+}  // namespace
+
+bool InstallImage(DiskIo& io, LoaderImage& image, WriteProgress* progress, bool askAboutForeignSectors) {
     const DiskWriteScope writing(io);
     if (!writing.held()) return false;
     if (!LoaderSectorSize(io.disk.bytesPerSector)) {
@@ -192,6 +208,7 @@ bool InstallImage(DiskIo& io, LoaderImage& image, WriteProgress* progress) {
         io.reporter.Error(FailureText(refused, io.language));
         return false;
     }
+    if (askAboutForeignSectors && !ForeignSectorsAccepted(io, plan, sector0.data())) return false;
     SealImage(image);
     return WriteRunsVerified(io, image.bytes(), OrderedWrites(plan.writes, image.bytes(), io.disk.bytesPerSector),
                              progress);

@@ -97,8 +97,11 @@ struct WriteProgress {
 // sector back and compares. Every failure is reported through io. Returns
 // true when the image is on the disk as written. Holds the disk's writer's
 // lock (disk/target_disk.h) throughout; progress, when given, receives how
-// far the writes got.
-bool InstallImage(DiskIo& io, LoaderImage& image, WriteProgress* progress = nullptr);
+// far the writes got. With askAboutForeignSectors, sectors of the auxiliary
+// run that hold something else (see aux_run_contents.h) are named in a
+// question first, and nothing is written unless the user agrees.
+bool InstallImage(DiskIo& io, LoaderImage& image, WriteProgress* progress = nullptr,
+                  bool askAboutForeignSectors = false);
 
 // The writes of an install (or of a restore), in the order given, each run's
 // sectors taken from bytes + imageOffset; then every run read back and

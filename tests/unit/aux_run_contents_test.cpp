@@ -87,7 +87,7 @@ TEST(ForeignSectors, NamesWhatAnInstallWouldOverwrite) {
     } cases[] = {
         {"zeros", 1, [](test::MemoryDisk&) {}, {}},
         {"GRUB's core image in the gap", 1, [](test::MemoryDisk& m) { PutGrubCore(m, 1, 60); },
-         {{1, 21, "GRUB 2's core image"}}},
+         {{1, 21, kTextForeignGrubCore}}},
         {"the middle of GRUB's core image, found from its boot.img in sector 0", 30,
          [](test::MemoryDisk& m) {
              const auto boot = FileBytes(std::string(kGrubFolder) + "boot.img");
@@ -95,19 +95,19 @@ TEST(ForeignSectors, NamesWhatAnInstallWouldOverwrite) {
              PutLe64(m.memory.Sector(0) + 0x5C, 1);
              PutGrubCore(m, 1, 60);
          },
-         {{30, 21, "GRUB 2's core image"}}},
+         {{30, 21, kTextForeignGrubCore}}},
         {"SYSLINUX", 1,
          [&](test::MemoryDisk& m) {
              std::copy(syslinux.bootSector.begin(), syslinux.bootSector.end(), m.memory.Sector(1));
              std::copy(syslinux.loader.begin(), syslinux.loader.begin() + 30 * 512, m.memory.Sector(2));
          },
-         {{1, 1, "SYSLINUX's boot sector"}, {2, 20, "SYSLINUX's ldlinux.sys"}}},
+         {{1, 1, kTextForeignSyslinuxBoot}, {2, 20, kTextForeignSyslinuxLoader}}},
         {"data at two places", 1,
          [](test::MemoryDisk& m) {
              std::fill_n(m.memory.Sector(5), 3 * 512, 0xE7);
              m.memory.Sector(12)[7] = 1;
          },
-         {{5, 3, "data"}, {12, 1, "data"}}},
+         {{5, 3, kTextForeignData}, {12, 1, kTextForeignData}}},
         {"this loader, started by sector 0", 1,
          [](test::MemoryDisk& m) {
              LoaderImage old = ImageWithAuxAt(1);
@@ -121,7 +121,7 @@ TEST(ForeignSectors, NamesWhatAnInstallWouldOverwrite) {
              const auto mbr = ConventionalMbrBlob();
              std::copy(mbr.begin(), mbr.begin() + 440, m.memory.Sector(0));
          },
-         {{1, 19, "an image of this loader"}}},   // its last item records are zero
+         {{1, 19, kTextForeignOwnImage}}},   // its last item records are zero
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,6 +152,25 @@ TEST(ForeignSectors, InstallWithoutBackupNeedsForce) {
     EXPECT_EQ(forced.exitCode, 0) << forced.output;
     EXPECT_NE(forced.output.find("GRUB 2's core image"), std::string::npos) << forced.output;
     EXPECT_NE(disk.Read(), bytes);
+}
+
+// The dialog keeps no backup: it asks, naming what is there in the user's
+// language, and writes nothing unless the answer is yes.
+TEST(ForeignSectors, TheDialogsWriteAsksFirst) {
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        test::MemoryDisk m(test::kPartitionedDiskSectors, 512, yes);
+        m.io.language = Language::SimplifiedChinese;
+        const auto disk = test::PartitionedDisk();
+        std::copy(disk.begin(), disk.begin() + 512, m.memory.Sector(0));
+        PutGrubCore(m, 1, 4);
+        const auto before = m.memory.bytes;
+        LoaderImage image = ImageWithAuxAt(1);
+        EXPECT_EQ(InstallImage(m.io, image, nullptr, true), yes);
+        ASSERT_EQ(m.reporter.questions.size(), 1u);
+        EXPECT_NE(m.reporter.questions[0].find("LBA 1..4: GRUB 2 的核心映像"), std::string::npos) << m.reporter.questions[0];
+        EXPECT_EQ(m.memory.bytes == before, !yes);
+    }
 }
 
 }  // namespace
