@@ -544,6 +544,39 @@ void AnotherDisksPartition(const std::string& exe, const std::string& dir, const
           "Cancel writes nothing and ends the dialog");
 }
 
+void ForeignSectorsAsked(const std::string& exe, const std::string& dir, const std::string& disk, Language language) {
+    const Captions captions = CaptionsOf(language);
+    const std::string used = dir + "\\used-gap.img";   // something of somebody's where the loader would go
+    CopyFileA(disk.c_str(), used.c_str(), FALSE);
+    {
+        std::fstream file(used, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(2 * 512);
+        file << std::string(512, '\x5D');
+    }
+    const Bytes before = ReadFileBytes(used, 1 << 20);
+    Configurator app(exe, {used});
+    Check(app.main() != nullptr, "the main window opens over a disk whose gap is in use");
+    if (!app.main()) return;
+    app.Press(IDB_MAIN_CONFIG);
+    HWND dialog = WaitForWindow(app.process(), captions.config);
+    if (!dialog) return;
+    ClickLater(dialog, IDB_CFG_WRITE);
+    HWND box = WaitForOther(app.process(), {app.main(), dialog});
+    const std::wstring asked = box ? Configurator::BoxText(box) : L"";
+    if (box) {
+        SendMessageW(box, WM_NULL, 0, 0);
+        Sleep(300);   // the box painted before the picture is taken
+        Screenshot(dir + "\\foreign-sectors.bmp");
+        Close(box, IDCANCEL);
+    }
+    Check(asked.find(L"LBA 2..2: " + Expected(tolvin::kTextForeignData, language)) != std::wstring::npos,
+          "Write names the used sectors and asks first", Utf8(asked));
+    Check(IsWindow(dialog) && ReadFileBytes(used, 1 << 20) == before, "answered Cancel, nothing is written");
+    ClickLater(dialog, IDCANCEL);
+    WaitFor([&] { return !IsWindow(dialog); });
+    Check(app.Exit() == 0, "E&xit ends the program with code 0");
+}
+
 void ChineseConfigDialogs(const std::string& exe, const std::string& disk, const std::string& shots) {
     const Captions captions = CaptionsOf(Language::SimplifiedChinese);
     Configurator app(exe, {disk});

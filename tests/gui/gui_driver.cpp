@@ -417,12 +417,14 @@ int main(int argc, char** argv) {
     StringTablesMatchTheTextRows(exe, language == "chinese" ? Language::SimplifiedChinese : Language::English);
     if (language == "chinese") {
         ChineseTexts(exe, dir, shot);
+        ForeignSectorsAsked(exe, dir, disk, Language::SimplifiedChinese);
         ChineseConfigDialogs(exe, disk, dir + "\\dialog");
         EmptyListReportsTheOpenFailure(exe, Language::SimplifiedChinese);
     } else {
         ImagesListedCheckedAndRebuilt(exe, mbr, dir, shot);
         FileDialogs(dir);
         AnotherDisksPartition(exe, dir, disk);
+        ForeignSectorsAsked(exe, dir, disk, Language::English);
         ConfigDialogScenario(exe, dir, disk, dir + "\\dialog");
         EmptyListReportsTheOpenFailure(exe, Language::English);
     }

@@ -57,7 +57,7 @@ for shot in config hotkey hidden installed picture-refused; do
     echo "screenshot: $out/$shot-$language.png"
   fi
 done
-for shot in unopened-image hidden-other-disk; do
+for shot in unopened-image hidden-other-disk foreign-sectors; do
   if [ -f "$work/$shot.bmp" ]; then
     convert "$work/$shot.bmp" "$out/$shot-$language.png" && rm -f "$work/$shot.bmp"
     echo "screenshot: $out/$shot-$language.png"
