@@ -34,14 +34,14 @@ int RunRestore(const CommandLine& line) {
     DiskSession session;
     if (const int stop = OpenDiskSession(line, session, 1, backup.bytesPerSector); stop != kExitOk) return stop;
     if (!LockTargetDisk(session.io)) return kExitFailure;
-    if (!ConfirmWrite(session, diskPath, kTextRestoreQuestion)) return kExitFailure;
-    // Refused before the lock's first write: another disk or a changed table.
+    // Refused before anything is asked or written: another disk or a changed table.
     std::vector<std::uint8_t> sector0(std::max<std::size_t>(session.disk.bytesPerSector, kImageSectorBytes));
     if (!ReadSectors(session.io, 0, sector0.data(), 1)) return kExitFailure;
     if (const Failure refused = CheckBackupFits(session.io, sector0.data(), backup); refused.failed()) {
         PrintError(FailureText(refused));
         return kExitFailure;
     }
+    if (!ConfirmWrite(session, diskPath, kTextRestoreQuestion)) return kExitFailure;
     if (!RestoreBackup(session.io, backup)) {
         // The backup stays as it is, to try again with.
         PrintError("the backup is kept; once the disk works again, run the restore again: tolvin restore " +

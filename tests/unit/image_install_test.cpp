@@ -145,6 +145,9 @@ TEST(RestoreBackup, AConventionalMbrGoesBackFirstAnOlderMenuLast) {
                     EXPECT_TRUE(oldSectorZero);
                 } else if ((failing == 1) == sectorZeroFirst) {   // the failing write was sector 0's
                     EXPECT_TRUE(newSectorZero || shortWrite);      // (a short one tears it)
+                    if (shortWrite) {   // torn in its first half: the table in the second half is the disk's
+                        EXPECT_EQ(std::memcmp(sector0 + 446, installed.data() + 446, 66), 0);
+                    }
                 } else if (sectorZeroFirst) {
                     EXPECT_TRUE(oldSectorZero);                    // the conventional MBR is back already
                 } else {

@@ -317,7 +317,9 @@ TEST(JsonConfigCodepage, TextsAreStoredInTheCodepage) {
         {R"({"entries": [{"text": "启动 Linux"}]})", 936, "\xc6\xf4\xb6\xaf Linux"},
         {R"({"entries": [{"text": "Caf\u00e9"}, {"text": "DOS"}]})", 1252, "Caf\xe9"},
         {R"({"codepage": 936, "entries": [{"text": "DOS"}]})", 936, "DOS"},
-        {R"({"entries": [{"text": ")" + sixteen + R"("}]})", 936, EncodeFieldText(sixteen, *OpenCodepage(936), 32).bytes},
+        {R"({"entries": [{"text": ")" + sixteen + R"("}]})", 936,
+         "\xd5\xe2\xca\xc7\xb5\xda\xd2\xbb\xb8\xf6\xcf\xb5\xcd\xb3\xd5\xe2\xca\xc7\xb5\xda\xd2\xbb\xb8\xf6\xcf\xb5\xcd\xb3"
+         "\xc6\xf4\xb6\xaf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
