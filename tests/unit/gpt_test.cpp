@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/crc32.h"
 #include "common/le_bytes.h"
 #include "config/loader_image.h"
 #include "partitions/partition_walk.h"
@@ -135,6 +136,44 @@ TEST(GptWalk, DamagedCopies) {
         const auto checked = test::RunCli({"check", file.path()});
         EXPECT_EQ(checked.exitCode, c.copy == GptCopy::Primary ? 0 : 1) << checked.output;
         EXPECT_TRUE(Says(checked, "GPT disk")) << checked.output;
+    }
+}
+
+// Header fields that a sound CRC does not make sane: the copy is refused
+// before its array is read, and the backup copy is taken.
+TEST(GptWalk, HeaderFieldsOutOfRange) {
+    const std::vector<std::uint8_t> original = Fixture("gpt-parts.img");
+    const std::uint64_t lastLba = original.size() / kSector - 1;
+    struct Case {
+        const char* what;
+        std::size_t offset;   // in the primary header
+        std::uint64_t value;
+        unsigned bytes;
+        GptFault fault;
+    };
+    const Case cases[] = {
+        {"an entry size of 100", 84, 100, 4, GptFault::BadEntryArray},
+        {"65536 entries (8 MiB)", 80, 0x10000, 4, GptFault::BadEntryArray},
+        {"an array at the disk's last sector", 72, lastLba, 8, GptFault::BadEntryArray},
+        {"another header's LBA", 24, 2, 8, GptFault::WrongLba},
+        {"a header larger than its sector", 12, 600, 4, GptFault::BadHeaderSize},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto bytes = original;
+        std::uint8_t* header = bytes.data() + kSector;
+        if (c.bytes == 4) PutLe32(header + c.offset, static_cast<std::uint32_t>(c.value));
+        else PutLe64(header + c.offset, c.value);
+        PutLe32(header + 16, 0);   // sealed again, so that only the field is wrong
+        PutLe32(header + 16, Crc32(header, GetLe32(header + 12) <= kSector ? GetLe32(header + 12) : 92));
+        test::TempFile file;
+        file.Write(bytes);
+        test::ImageDisk image(file.path());
+        ASSERT_TRUE(image.selected);
+        const PartitionWalkResult walk = WalkPartitions(image.io);
+        EXPECT_EQ(walk.gpt.primaryFault, c.fault);
+        EXPECT_EQ(walk.gpt.copy, GptCopy::Backup);
+        EXPECT_EQ(NumbersOf(walk.records), (std::vector<std::int32_t>{0, 1, 3, 4, 5}));
     }
 }
 
