@@ -24,7 +24,7 @@ std::string WalkEndText(const PartitionWalkResult& walk) {
     switch (walk.end) {
         case WalkEnd::Done: return walk.records.empty() ? "the partition table holds no partition to list" : "";
         case WalkEnd::RecordLimit:
-            if (walk.scheme == PartitionScheme::Gpt || walk.scheme == PartitionScheme::Hybrid)
+            if (UsesGpt(walk.scheme))
                 return "only the first " + std::to_string(kMaxPartitionRecords) +
                        " GPT partitions with an index below " + std::to_string(kGptNumberLimit) +
                        " are listed; the next one starts at LBA " + lba;

@@ -54,6 +54,10 @@ enum class PartitionScheme {
     BrokenGpt,   // a 0xEE entry, but neither copy of the GPT is sound: the MBR's own entries only
 };
 
+// Whether the partitions come from a GPT (whose disk keeps sector 0's
+// protective table as it is: no activating, no hiding).
+inline bool UsesGpt(PartitionScheme scheme) { return scheme == PartitionScheme::Gpt || scheme == PartitionScheme::Hybrid; }
+
 enum class WalkEnd {
     Done,          // the table and its chain were read to their end
     RecordLimit,   // kMaxPartitionRecords records found; the chain (or the GPT) goes on at endLba

@@ -73,7 +73,7 @@ bool ConfigDialog::OnInit() {
 
     PartitionScheme scheme;
     ownPartitions_ = ListPartitions(io_, scheme);
-    gptDisk_ = scheme == PartitionScheme::Gpt || scheme == PartitionScheme::Hybrid;
+    gptDisk_ = UsesGpt(scheme);
     if (ownPartitions_.empty()) {
         End(0);
         return true;
