@@ -5,7 +5,8 @@
 # manual page and the completion work; the zip holds the Windows programs,
 # which import nothing newer than Windows XP and carry the version in their
 # resources, a CRLF README.txt and matching checksums. A second packaging run
-# of the built trees gives the same bytes.
+# of the built trees gives the same bytes, and no shipped program holds a
+# path of the build machine.
 # Usage: tests/package/check_packages.sh WORK_DIR VERSION
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -83,5 +84,9 @@ for program in TOLVIN.exe tolvin.exe; do
   grep -q "VALUE \"FileVersion\", \"$version\"" <<<"$resources" &&
     grep -q "VALUE \"OriginalFilename\", \"$program\"" <<<"$resources" ||
     fail "$program carries no version resource of $version"
+done
+# No path of the build machine in the shipped programs.
+for program in "$scratch/usr/bin/tolvin" "$work/zip/$folder/TOLVIN.exe" "$work/zip/$folder/tolvin.exe"; do
+  ! grep -qaF -e "$root" -e "$work" "$program" || fail "$program holds a path of the build machine"
 done
 echo "check_packages: $(basename "$deb") and $(basename "$zip") are as they should be"
