@@ -34,6 +34,14 @@ bool Says(const test::CliResult& result, const std::string& text) {
     return result.output.find(text) != std::string::npos;
 }
 
+// The walk of a disk image of these bytes, written to file.
+PartitionWalkResult WalkOf(test::TempFile& file, const std::vector<std::uint8_t>& bytes) {
+    file.Write(bytes);
+    test::ImageDisk image(file.path());
+    EXPECT_TRUE(image.selected);
+    return WalkPartitions(image.io);
+}
+
 std::vector<std::int32_t> NumbersOf(const std::vector<PartitionRecord>& records) {
     std::vector<std::int32_t> numbers;
     for (const auto& record : records) numbers.push_back(record.number);
@@ -117,10 +125,7 @@ TEST(GptWalk, DamagedCopies) {
         auto bytes = original;
         for (std::size_t at : c.flipped) bytes[at] ^= 0x5A;
         test::TempFile file;
-        file.Write(bytes);
-        test::ImageDisk image(file.path());
-        ASSERT_TRUE(image.selected);
-        const PartitionWalkResult walk = WalkPartitions(image.io);
+        const PartitionWalkResult walk = WalkOf(file, bytes);
         EXPECT_EQ(walk.gpt.copy, c.copy);
         EXPECT_EQ(walk.gpt.primaryFault, c.primaryFault);
         EXPECT_EQ(walk.gpt.backupFault, c.backupFault);
@@ -167,10 +172,7 @@ TEST(GptWalk, HeaderFieldsOutOfRange) {
         PutLe32(header + 16, 0);   // sealed again, so that only the field is wrong
         PutLe32(header + 16, Crc32(header, GetLe32(header + 12) <= kSector ? GetLe32(header + 12) : 92));
         test::TempFile file;
-        file.Write(bytes);
-        test::ImageDisk image(file.path());
-        ASSERT_TRUE(image.selected);
-        const PartitionWalkResult walk = WalkPartitions(image.io);
+        const PartitionWalkResult walk = WalkOf(file, bytes);
         EXPECT_EQ(walk.gpt.primaryFault, c.fault);
         EXPECT_EQ(walk.gpt.copy, GptCopy::Backup);
         EXPECT_EQ(NumbersOf(walk.records), (std::vector<std::int32_t>{0, 1, 3, 4, 5}));
